@@ -1,0 +1,26 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+
+if(WIN32)
+  # Cross build: ICU and the rest are replaced by Win32 facilities.
+else()
+  pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+  # Debian's libcups2-dev ships no pkg-config file.
+  find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
+  find_library(CUPS_LIBRARY cups REQUIRED)
+  add_library(brelvik_cups INTERFACE)
+  target_include_directories(brelvik_cups SYSTEM INTERFACE "${CUPS_INCLUDE_DIR}")
+  target_link_libraries(brelvik_cups INTERFACE "${CUPS_LIBRARY}")
+  pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
+  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+  pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+  pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
+endif()
+
+if(BRELVIK_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(BRELVIK_BUILD_BENCH AND NOT CMAKE_CROSSCOMPILING)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,25 @@
+#pragma once
+// The application handle: what command bodies and shell handlers may ask of the running app.
+#include <string_view>
+
+#include "desktop/async_runtime.h"
+#include "desktop/managed_state.h"
+#include "desktop/window.h"
+
+namespace brelvik::desktop {
+
+class App {
+ public:
+  virtual ~App() = default;
+  // The window with this label, or null.
+  virtual Window* get_window(std::string_view label) = 0;
+  // Ends the event loop; the process exits with code once the loop has returned.
+  virtual void exit(int code) = 0;
+  virtual AsyncRuntime& async_runtime() = 0;
+  ManagedState& state() { return state_; }
+
+ private:
+  ManagedState state_;
+};
+
+}  // namespace brelvik::desktop
