@@ -1,0 +1,224 @@
+// Net facility over POSIX sockets.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/net.h"
+
+namespace brelvik::platform {
+namespace {
+
+PlatformError last_os_error() { return os_error(errno); }
+
+PlatformError timed_out() { return {0, "connection timed out"}; }
+
+// Native form of an address; the length tells which member is used.
+struct NativeAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+};
+
+NativeAddress to_native(const SocketAddress& a) {
+  NativeAddress n;
+  if (a.family == SocketAddress::Family::v4) {
+    auto* sin = reinterpret_cast<sockaddr_in*>(&n.storage);
+    sin->sin_family = AF_INET;
+    sin->sin_port = htons(a.port);
+    std::memcpy(&sin->sin_addr, a.ip.data(), 4);
+    n.length = sizeof(sockaddr_in);
+  } else {
+    auto* sin6 = reinterpret_cast<sockaddr_in6*>(&n.storage);
+    sin6->sin6_family = AF_INET6;
+    sin6->sin6_port = htons(a.port);
+    sin6->sin6_flowinfo = htonl(a.flowinfo);
+    std::memcpy(&sin6->sin6_addr, a.ip.data(), 16);
+    sin6->sin6_scope_id = a.scope_id;
+    n.length = sizeof(sockaddr_in6);
+  }
+  return n;
+}
+
+std::optional<SocketAddress> from_native(const sockaddr* sa, std::uint16_t port) {
+  if (sa->sa_family == AF_INET) {
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(sa);
+    std::array<std::uint8_t, 4> octets{};
+    std::memcpy(octets.data(), &sin->sin_addr, 4);
+    return SocketAddress::v4(octets, port);
+  }
+  if (sa->sa_family == AF_INET6) {
+    const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(sa);
+    std::array<std::uint8_t, 16> bytes{};
+    std::memcpy(bytes.data(), &sin6->sin6_addr, 16);
+    SocketAddress a = SocketAddress::v6(bytes, port, sin6->sin6_scope_id);
+    a.flowinfo = ntohl(sin6->sin6_flowinfo);
+    return a;
+  }
+  return std::nullopt;
+}
+
+class SystemResolver final : public Resolver {
+ public:
+  std::expected<std::vector<SocketAddress>, PlatformError> lookup(const std::string& host,
+                                                                  std::uint16_t port) override {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+    if (rc != 0) {
+      if (rc == EAI_SYSTEM) return std::unexpected(last_os_error());
+      return std::unexpected(PlatformError{0, ::gai_strerror(rc)});
+    }
+    std::vector<SocketAddress> out;
+    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+      if (ai->ai_addr == nullptr) continue;
+      if (auto a = from_native(ai->ai_addr, port)) out.push_back(*a);
+    }
+    ::freeaddrinfo(list);
+    return out;
+  }
+};
+
+timespec to_timespec(std::chrono::nanoseconds d) {
+  auto secs = std::chrono::duration_cast<std::chrono::seconds>(d);
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(secs.count());
+  ts.tv_nsec = static_cast<long>((d - secs).count());
+  return ts;
+}
+
+// Waits until a non-blocking connect settles or the deadline passes.
+std::expected<void, PlatformError> await_connect(int fd,
+                                                 std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
+    pollfd pfd{fd, POLLOUT, 0};
+    timespec ts = to_timespec(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
+    int rc = ::ppoll(&pfd, 1, &ts, nullptr);
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_os_error());
+    }
+    if (rc == 0) continue;  // the loop's clock check decides whether time is up
+    int so_error = 0;
+    socklen_t len = sizeof so_error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) < 0) {
+      return std::unexpected(last_os_error());
+    }
+    if (so_error != 0) return std::unexpected(os_error(so_error));
+    if ((pfd.revents & (POLLHUP | POLLERR)) != 0) {
+      return std::unexpected(PlatformError{0, "no error set after POLLHUP"});
+    }
+    return {};
+  }
+}
+
+}  // namespace
+
+Resolver& system_resolver() {
+  static SystemResolver resolver;
+  return resolver;
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = kNoHandle;
+}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+TcpConnection::~TcpConnection() { close(); }
+
+std::expected<TcpConnection, PlatformError> TcpConnection::connect(const SocketAddress& address,
+                                                                   std::chrono::nanoseconds timeout) {
+  const auto start = std::chrono::steady_clock::now();
+  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
+  // A deadline past the clock's range would overflow; such a wait is unbounded anyway.
+  const auto max_wait = std::chrono::steady_clock::time_point::max() - start;
+  const auto deadline =
+      timeout >= max_wait ? std::chrono::steady_clock::time_point::max() : start + timeout;
+
+  NativeAddress native = to_native(address);
+  int fd = ::socket(native.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                    IPPROTO_TCP);
+  if (fd < 0) return std::unexpected(last_os_error());
+  TcpConnection conn(fd);
+
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&native.storage), native.length) < 0) {
+    if (errno != EINPROGRESS) return std::unexpected(last_os_error());
+    if (auto settled = await_connect(fd, deadline); !settled) {
+      return std::unexpected(settled.error());
+    }
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    return std::unexpected(last_os_error());
+  }
+  return conn;
+}
+
+std::expected<void, PlatformError> TcpConnection::set_send_timeout(std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(os_error(EINVAL));
+  auto secs = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  auto micros = std::chrono::ceil<std::chrono::microseconds>(timeout - secs);
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(secs.count());
+  tv.tv_usec = static_cast<suseconds_t>(micros.count());
+  if (tv.tv_usec >= 1000000) {
+    tv.tv_sec += 1;
+    tv.tv_usec -= 1000000;
+  }
+  if (::setsockopt(static_cast<int>(handle_), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) < 0) {
+    return std::unexpected(last_os_error());
+  }
+  return {};
+}
+
+std::expected<void, PlatformError> TcpConnection::send_all(std::span<const std::uint8_t> bytes) {
+  const int fd = static_cast<int>(handle_);
+  while (!bytes.empty()) {
+    std::size_t chunk = std::min<std::size_t>(bytes.size(), SSIZE_MAX);
+    // MSG_NOSIGNAL: a printer that hung up is an error to report, not a signal that ends us.
+    ssize_t n = ::send(fd, bytes.data(), chunk, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_os_error());
+    }
+    if (n == 0) return std::unexpected(PlatformError{0, "failed to write whole buffer"});
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+void TcpConnection::close() noexcept {
+  if (handle_ == kNoHandle) return;
+  const int fd = static_cast<int>(handle_);
+  handle_ = kNoHandle;
+  // Discard what the peer sent (status bytes) without waiting, bounded against a chatty peer.
+  char sink[4096];
+  for (int i = 0; i < 256; ++i) {
+    ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  ::close(fd);
+}
+
+}  // namespace brelvik::platform
