@@ -1,10 +1,12 @@
-find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3.11 REQUIRED)
 
 if(WIN32)
-  # Cross build: ICU and the rest are replaced by Win32 facilities.
+  # Cross build: ICU and the rest are replaced by Win32 facilities; JSON and GoogleTest come from
+  # the build machine's sources.
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsCross.cmake)
 else()
+  find_package(PkgConfig REQUIRED)
+  find_package(nlohmann_json 3.11 REQUIRED)
   pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
   # Debian's libcups2-dev ships no pkg-config file.
   find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
@@ -18,7 +20,7 @@ else()
   pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
 endif()
 
-if(BRELVIK_BUILD_TESTS)
+if(BRELVIK_BUILD_TESTS AND NOT WIN32)
   find_package(GTest REQUIRED)
 endif()
 if(BRELVIK_BUILD_BENCH AND NOT CMAKE_CROSSCOMPILING)
