@@ -8,6 +8,7 @@ else()
   find_package(PkgConfig REQUIRED)
   find_package(nlohmann_json 3.11 REQUIRED)
   pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+  pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng16)
   # Debian's libcups2-dev ships no pkg-config file.
   find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
   find_library(CUPS_LIBRARY cups REQUIRED)
