@@ -1,5 +1,7 @@
 #include "desktop/invoke.h"
 
+#include "bridge/json_text.h"
+
 namespace brelvik::desktop {
 
 ReplyChannel::ReplyChannel(Sink sink) : state_(std::make_shared<State>()) {
@@ -14,8 +16,7 @@ void ReplyChannel::send(bool ok, std::string json) const {
 void ReplyChannel::resolve(std::string json) const { send(true, std::move(json)); }
 
 void ReplyChannel::reject(std::string_view message) const {
-  send(false, nlohmann::json(std::string(message)).dump(-1, ' ', false,
-                                                         nlohmann::json::error_handler_t::replace));
+  send(false, bridge::json_string(message));
 }
 
 void ReplyChannel::reject_json(std::string json) const { send(false, std::move(json)); }

@@ -1,5 +1,7 @@
 #include "lib/command_registration.h"
 
+#include "services/hardware_info.h"
+
 namespace brelvik {
 
 bridge::CommandBodies make_command_bodies() {
@@ -7,7 +9,7 @@ bridge::CommandBodies make_command_bodies() {
   // Each body is plugged in here once it is built; an empty one answers "not found".
   // printing: print_escpos_silent, open_cash_drawer, list_system_printers
   // scale and ports: read_scale_weight, list_serial_ports
-  // report: get_desktop_hardware_info
+  bodies.get_desktop_hardware_info = services::get_desktop_hardware_info;
   // server check: check_server_health
   // window and autostart: get_autostart_enabled, set_autostart_enabled, toggle_fullscreen,
   //   hide_to_tray, exit_desktop_app

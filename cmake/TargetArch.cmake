@@ -1,0 +1,13 @@
+# The processor word the program reports about itself, from the processor the build targets.
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" _brelvik_arch)
+if(_brelvik_arch MATCHES "^(x86_64|amd64|x64)$")
+  set(BRELVIK_TARGET_ARCH "x86_64")
+elseif(_brelvik_arch MATCHES "^(aarch64|arm64)$")
+  set(BRELVIK_TARGET_ARCH "aarch64")
+elseif(_brelvik_arch MATCHES "^i[3-6]86$")
+  set(BRELVIK_TARGET_ARCH "x86")
+elseif(_brelvik_arch STREQUAL "")
+  message(FATAL_ERROR "CMAKE_SYSTEM_PROCESSOR is not set; the build cannot name its processor")
+else()
+  set(BRELVIK_TARGET_ARCH "${_brelvik_arch}")
+endif()
