@@ -1,0 +1,224 @@
+// Net facility over Winsock.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+#include "platform/net.h"
+
+namespace brelvik::platform {
+namespace {
+
+PlatformError last_socket_error() { return os_error(WSAGetLastError()); }
+
+PlatformError timed_out() { return {0, "connection timed out"}; }
+
+// Winsock must be started once per process before any socket call; it stays up until exit.
+std::expected<void, PlatformError> ensure_winsock() {
+  static int status = -1;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WSADATA data;
+    status = WSAStartup(MAKEWORD(2, 2), &data);
+  });
+  if (status != 0) return std::unexpected(os_error(status));
+  return {};
+}
+
+struct NativeAddress {
+  sockaddr_storage storage{};
+  int length = 0;
+};
+
+NativeAddress to_native(const SocketAddress& a) {
+  NativeAddress n;
+  if (a.family == SocketAddress::Family::v4) {
+    auto* sin = reinterpret_cast<sockaddr_in*>(&n.storage);
+    sin->sin_family = AF_INET;
+    sin->sin_port = htons(a.port);
+    std::memcpy(&sin->sin_addr, a.ip.data(), 4);
+    n.length = sizeof(sockaddr_in);
+  } else {
+    auto* sin6 = reinterpret_cast<sockaddr_in6*>(&n.storage);
+    sin6->sin6_family = AF_INET6;
+    sin6->sin6_port = htons(a.port);
+    sin6->sin6_flowinfo = htonl(a.flowinfo);
+    std::memcpy(&sin6->sin6_addr, a.ip.data(), 16);
+    sin6->sin6_scope_id = a.scope_id;
+    n.length = sizeof(sockaddr_in6);
+  }
+  return n;
+}
+
+std::optional<SocketAddress> from_native(const sockaddr* sa, std::uint16_t port) {
+  if (sa->sa_family == AF_INET) {
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(sa);
+    std::array<std::uint8_t, 4> octets{};
+    std::memcpy(octets.data(), &sin->sin_addr, 4);
+    return SocketAddress::v4(octets, port);
+  }
+  if (sa->sa_family == AF_INET6) {
+    const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(sa);
+    std::array<std::uint8_t, 16> bytes{};
+    std::memcpy(bytes.data(), &sin6->sin6_addr, 16);
+    SocketAddress a = SocketAddress::v6(bytes, port, sin6->sin6_scope_id);
+    a.flowinfo = ntohl(sin6->sin6_flowinfo);
+    return a;
+  }
+  return std::nullopt;
+}
+
+class SystemResolver final : public Resolver {
+ public:
+  std::expected<std::vector<SocketAddress>, PlatformError> lookup(const std::string& host,
+                                                                  std::uint16_t port) override {
+    if (auto up = ensure_winsock(); !up) return std::unexpected(up.error());
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    // getaddrinfo answers a Winsock error number itself.
+    if (const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list); rc != 0) {
+      return std::unexpected(os_error(rc));
+    }
+    std::vector<SocketAddress> out;
+    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+      if (ai->ai_addr == nullptr) continue;
+      if (auto a = from_native(ai->ai_addr, port)) out.push_back(*a);
+    }
+    ::freeaddrinfo(list);
+    return out;
+  }
+};
+
+std::expected<void, PlatformError> set_blocking(SOCKET s, bool blocking) {
+  u_long non_blocking = blocking ? 0 : 1;
+  if (::ioctlsocket(s, FIONBIO, &non_blocking) != 0) return std::unexpected(last_socket_error());
+  return {};
+}
+
+// Waits until a non-blocking connect settles or the deadline passes. Windows reports a failed
+// connect in the exception set, not as writable.
+std::expected<void, PlatformError> await_connect(SOCKET s,
+                                                 std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
+    const auto wait = std::min<std::chrono::microseconds>(
+        std::chrono::ceil<std::chrono::microseconds>(left), std::chrono::hours(1));
+    timeval tv{};
+    tv.tv_sec = static_cast<long>(wait.count() / 1000000);
+    tv.tv_usec = static_cast<long>(wait.count() % 1000000);
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    const int rc = ::select(0, nullptr, &writable, &failed, &tv);
+    if (rc == SOCKET_ERROR) return std::unexpected(last_socket_error());
+    if (rc == 0) continue;  // the loop's clock check decides whether time is up
+    int so_error = 0;
+    int len = sizeof so_error;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &len) != 0) {
+      return std::unexpected(last_socket_error());
+    }
+    if (so_error != 0) return std::unexpected(os_error(so_error));
+    if (FD_ISSET(s, &failed)) return std::unexpected(PlatformError{0, "connection failed without an error"});
+    return {};
+  }
+}
+
+}  // namespace
+
+Resolver& system_resolver() {
+  static SystemResolver resolver;
+  return resolver;
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = kNoHandle;
+}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+TcpConnection::~TcpConnection() { close(); }
+
+std::expected<TcpConnection, PlatformError> TcpConnection::connect(const SocketAddress& address,
+                                                                   std::chrono::nanoseconds timeout) {
+  const auto start = std::chrono::steady_clock::now();
+  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
+  const auto max_wait = std::chrono::steady_clock::time_point::max() - start;
+  const auto deadline =
+      timeout >= max_wait ? std::chrono::steady_clock::time_point::max() : start + timeout;
+  if (auto up = ensure_winsock(); !up) return std::unexpected(up.error());
+
+  NativeAddress native = to_native(address);
+  const SOCKET s = ::WSASocketW(native.storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET) return std::unexpected(last_socket_error());
+  TcpConnection conn(static_cast<std::intptr_t>(s));
+
+  if (auto nb = set_blocking(s, false); !nb) return std::unexpected(nb.error());
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&native.storage), native.length) != 0) {
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return std::unexpected(last_socket_error());
+    if (auto settled = await_connect(s, deadline); !settled) return std::unexpected(settled.error());
+  }
+  if (auto b = set_blocking(s, true); !b) return std::unexpected(b.error());
+  return conn;
+}
+
+std::expected<void, PlatformError> TcpConnection::set_send_timeout(std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(os_error(WSAEINVAL));
+  // Milliseconds, rounded up so a short time-out never becomes 0 (which means "no time-out").
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  const DWORD value = ms >= static_cast<long long>(MAXDWORD) ? MAXDWORD - 1 : static_cast<DWORD>(ms);
+  if (::setsockopt(static_cast<SOCKET>(handle_), SOL_SOCKET, SO_SNDTIMEO,
+                   reinterpret_cast<const char*>(&value), sizeof value) != 0) {
+    return std::unexpected(last_socket_error());
+  }
+  return {};
+}
+
+std::expected<void, PlatformError> TcpConnection::send_all(std::span<const std::uint8_t> bytes) {
+  const auto s = static_cast<SOCKET>(handle_);
+  while (!bytes.empty()) {
+    const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int n = ::send(s, reinterpret_cast<const char*>(bytes.data()), chunk, 0);
+    if (n == SOCKET_ERROR) {
+      if (WSAGetLastError() == WSAEINTR) continue;
+      return std::unexpected(last_socket_error());
+    }
+    if (n == 0) return std::unexpected(PlatformError{0, "failed to write whole buffer"});
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+void TcpConnection::close() noexcept {
+  if (handle_ == kNoHandle) return;
+  const auto s = static_cast<SOCKET>(handle_);
+  handle_ = kNoHandle;
+  // Closing over unread bytes resets the connection and drops what is still queued for the
+  // peer: discard the printer's status bytes first, without waiting.
+  u_long non_blocking = 1;
+  if (::ioctlsocket(s, FIONBIO, &non_blocking) == 0) {
+    char sink[4096];
+    for (int i = 0; i < 256; ++i) {
+      if (::recv(s, sink, sizeof sink, 0) <= 0) break;
+    }
+  }
+  ::closesocket(s);
+}
+
+}  // namespace brelvik::platform
