@@ -1,6 +1,9 @@
 #include "lib/command_registration.h"
 
+#include "platform/serial.h"
 #include "services/hardware_info.h"
+#include "services/scale_reader.h"
+#include "services/serial_port_list.h"
 
 namespace brelvik {
 
@@ -8,7 +11,10 @@ bridge::CommandBodies make_command_bodies() {
   bridge::CommandBodies bodies;
   // Each body is plugged in here once it is built; an empty one answers "not found".
   // printing: print_escpos_silent, open_cash_drawer, list_system_printers
-  // scale and ports: read_scale_weight, list_serial_ports
+  bodies.read_scale_weight = [](ReadScaleRequest req) {
+    return services::read_scale_weight(req, platform::system_serial_facility());
+  };
+  bodies.list_serial_ports = [] { return services::list_serial_ports(platform::system_serial_facility()); };
   bodies.get_desktop_hardware_info = services::get_desktop_hardware_info;
   // server check: check_server_health
   // window and autostart: get_autostart_enabled, set_autostart_enabled, toggle_fullscreen,
