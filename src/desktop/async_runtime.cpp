@@ -6,6 +6,12 @@
 #include <vector>
 
 namespace brelvik::desktop {
+namespace {
+thread_local AsyncRuntime* t_current = nullptr;
+}  // namespace
+
+AsyncRuntime* AsyncRuntime::current() noexcept { return t_current; }
+void AsyncRuntime::set_current(AsyncRuntime* runtime) noexcept { t_current = runtime; }
 
 std::optional<TaskFailure> AsyncRuntime::run_guarded(const std::function<void()>& f) noexcept {
   try {
@@ -30,10 +36,16 @@ class WorkerPool {
     std::function<void()> cancel;  // may be empty
   };
 
-  explicit WorkerPool(std::size_t threads) {
+  // on_start runs first on each new thread.
+  WorkerPool(std::size_t threads, std::function<void()> on_start) {
     if (threads == 0) threads = 1;
     threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < threads; ++i) {
+      threads_.emplace_back([this, on_start] {
+        on_start();
+        work();
+      });
+    }
   }
 
   ~WorkerPool() { stop(); }
@@ -96,7 +108,8 @@ class WorkerPool {
 class ThreadPoolRuntime final : public AsyncRuntime {
  public:
   explicit ThreadPoolRuntime(const AsyncRuntimeOptions& options)
-      : blocking_(options.blocking_workers), tasks_(options.task_workers) {}
+      : blocking_(options.blocking_workers, [this] { set_current(this); }),
+        tasks_(options.task_workers, [this] { set_current(this); }) {}
 
   ~ThreadPoolRuntime() override {
     // Tasks first: a task may be waiting on blocking work, which then completes or is cancelled.

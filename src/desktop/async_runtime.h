@@ -38,6 +38,14 @@ class AsyncRuntime {
 
   // Runs f and turns an exception into its description.
   static std::optional<TaskFailure> run_guarded(const std::function<void()>& f) noexcept;
+
+  // The runtime whose worker runs the calling thread, or null on any other thread. Lets work
+  // that already runs as a task reach the blocking pool.
+  static AsyncRuntime* current() noexcept;
+
+ protected:
+  // Called by an implementation on each of its worker threads when the thread starts.
+  static void set_current(AsyncRuntime* runtime) noexcept;
 };
 
 // Runs work on the blocking pool and waits for it (only the calling thread waits). Gives the work's

@@ -1,9 +1,12 @@
 #include "lib/command_registration.h"
 
+#include "desktop/async_runtime.h"
 #include "platform/serial.h"
 #include "services/hardware_info.h"
 #include "services/scale_reader.h"
 #include "services/serial_port_list.h"
+#include "services/server_policy.h"
+#include "services/server_probe.h"
 
 namespace brelvik {
 
@@ -16,7 +19,19 @@ bridge::CommandBodies make_command_bodies() {
   };
   bodies.list_serial_ports = [] { return services::list_serial_ports(platform::system_serial_facility()); };
   bodies.get_desktop_hardware_info = services::get_desktop_hardware_info;
-  // server check: check_server_health
+  bodies.check_server_health = [](std::string url) -> bridge::CommandResult<ServerHealth> {
+    // The bridge runs this body as a task of the application's runtime, whose blocking pool
+    // takes the probe.
+    desktop::AsyncRuntime* runtime = desktop::AsyncRuntime::current();
+    if (runtime == nullptr) {
+      auto target = services::validate_server_url(url);
+      if (!target) return std::unexpected(std::move(target.error()));
+      return std::unexpected(
+          "Error verificando conectividad con el servidor: task was not started: no runtime on "
+          "this thread");
+    }
+    return services::check_server_health(url, *runtime);
+  };
   // window and autostart: get_autostart_enabled, set_autostart_enabled, toggle_fullscreen,
   //   hide_to_tray, exit_desktop_app
   return bodies;
