@@ -116,7 +116,7 @@ std::expected<CommandAccessTable, std::string> build_command_access_table(
 
 bool origin_rule_matches(const AccessGrant& grant, const CallerOrigin& caller) {
   if (grant.origin == OriginRule::kLocal) return caller.kind == CallerOrigin::Kind::kLocal;
-  return caller.kind == CallerOrigin::Kind::kRemote && grant.pattern &&
+  return caller.kind == CallerOrigin::Kind::kRemote && !caller.unparsable && grant.pattern &&
          grant.pattern->compiled.test(caller.address);
 }
 

@@ -40,6 +40,7 @@ struct CallerOrigin {
   enum class Kind : std::uint8_t { kLocal, kRemote };
   Kind kind = Kind::kLocal;
   url::UrlComponents address;
+  bool unparsable = false;  // a remote address that is not a URL matches no pattern
 
   static CallerOrigin local() { return {}; }
   static CallerOrigin remote(url::UrlComponents address) { return {Kind::kRemote, std::move(address)}; }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +70,17 @@ struct ComponentMatch {
   std::vector<std::pair<std::string, std::optional<std::string>>> groups;
 };
 
+struct MatchNode;
+
 class CompiledComponent {
  public:
   static PatternResult<CompiledComponent> compile(std::string_view pattern, UrlComponent which,
                                                   const UrlPatternOptions& options);
+  // From parsed parts; kUnsupported when a part is a custom regular expression.
+  static PatternResult<CompiledComponent> from_parts(std::vector<PatternPart> parts,
+                                                     std::string pattern_string,
+                                                     std::string_view delimiter, bool ignore_case,
+                                                     UrlComponent which);
   const std::string& pattern_string() const { return pattern_string_; }
   bool has_regexp_groups() const { return has_regexp_groups_; }
   bool test(std::string_view input) const;
@@ -81,9 +90,12 @@ class CompiledComponent {
  private:
   bool match(std::string_view input, std::vector<std::optional<std::string_view>>* groups) const;
   std::vector<PatternPart> parts_;
+  std::shared_ptr<const std::vector<MatchNode>> program_;
+  std::string fixed_text_;
   std::vector<std::string> group_names_;
   std::string pattern_string_;
   std::string segment_delimiter_;  // what a segment wildcard may not cross ("/" or "." or none)
+  std::size_t capture_count_ = 0;
   bool ignore_case_ = false;
   bool has_regexp_groups_ = false;
   bool match_anything_ = false;  // the pattern is exactly "*"
@@ -115,6 +127,8 @@ class UrlPattern {
   std::optional<UrlPatternResult> exec(const UrlComponents& url) const;
 
  private:
+  static PatternResult<UrlPattern> create_from_init(const UrlPatternInit& init,
+                                                    const UrlPatternOptions& options);
   std::array<CompiledComponent, kUrlComponentCount> components_;
 };
 
