@@ -3,6 +3,8 @@
 #include "desktop/async_runtime.h"
 #include "platform/serial.h"
 #include "services/hardware_info.h"
+#include "services/print_commands.h"
+#include "services/printer_list.h"
 #include "services/scale_reader.h"
 #include "services/serial_port_list.h"
 #include "services/server_policy.h"
@@ -13,7 +15,9 @@ namespace brelvik {
 bridge::CommandBodies make_command_bodies() {
   bridge::CommandBodies bodies;
   // Each body is plugged in here once it is built; an empty one answers "not found".
-  // printing: print_escpos_silent, open_cash_drawer, list_system_printers
+  bodies.print_escpos_silent = [](PrintEscPosRequest req) { return services::print_escpos_silent(req); };
+  bodies.open_cash_drawer = [](CashDrawerRequest req) { return services::open_cash_drawer(req); };
+  bodies.list_system_printers = [] { return services::list_system_printers(); };
   bodies.read_scale_weight = [](ReadScaleRequest req) {
     return services::read_scale_weight(req, platform::system_serial_facility());
   };
