@@ -91,6 +91,12 @@ class TcpConnection {
   // is still queued for the peer.
   void close() noexcept;
 
+  // Ends a connection whose bytes must all reach the peer, without waiting: the sending side is
+  // shut and a background closer discards whatever the peer still sends (status bytes) until
+  // the peer closes too, or for at most linger, then closes. Closing over bytes that arrive
+  // later would reset the connection and lose the tail of what was sent.
+  void close_when_peer_done(std::chrono::milliseconds linger = std::chrono::seconds(30)) noexcept;
+
   bool is_open() const noexcept { return handle_ != kNoHandle; }
 
  private:

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/net.h"
 
@@ -123,6 +126,90 @@ std::expected<void, PlatformError> await_connect(int fd,
   }
 }
 
+// Keeps half-closed connections until their peer closes or their time is up, so that closing
+// never resets a connection while the peer may still be reading what was sent.
+class LingeringCloser {
+ public:
+  static LingeringCloser& instance() {
+    // Never destroyed: its thread may still hold sockets when the program ends.
+    static auto* closer = new LingeringCloser();
+    return *closer;
+  }
+
+  void add(int fd, std::chrono::milliseconds linger) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_.push_back({fd, std::chrono::steady_clock::now() + linger});
+      if (!started_) {
+        started_ = true;
+        std::thread([this] { run(); }).detach();
+      }
+    }
+    std::uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+  }
+
+ private:
+  struct Entry {
+    int fd;
+    std::chrono::steady_clock::time_point deadline;
+  };
+
+  LingeringCloser() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+  void run() {
+    std::vector<Entry> entries;
+    std::vector<pollfd> fds;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        entries.insert(entries.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+      }
+      fds.assign(1, pollfd{wake_fd_, POLLIN, 0});
+      auto now = std::chrono::steady_clock::now();
+      auto next = now + std::chrono::hours(1);
+      for (const auto& e : entries) {
+        fds.push_back({e.fd, POLLIN, 0});
+        next = std::min(next, e.deadline);
+      }
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(next - now, std::chrono::nanoseconds(0)));
+      int n = ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+      if (n < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if ((fds[0].revents & POLLIN) != 0) {
+        std::uint64_t count;
+        (void)!::read(wake_fd_, &count, sizeof count);
+      }
+      now = std::chrono::steady_clock::now();
+      std::vector<Entry> kept;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        bool done = now >= entries[i].deadline;
+        if (!done && fds[i + 1].revents != 0) {
+          char sink[4096];
+          for (;;) {
+            ssize_t got = ::recv(entries[i].fd, sink, sizeof sink, MSG_DONTWAIT);
+            if (got > 0) continue;
+            if (got < 0 && errno == EINTR) continue;
+            done = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+          }
+        }
+        if (done) {
+          ::close(entries[i].fd);
+        } else {
+          kept.push_back(entries[i]);
+        }
+      }
+      entries.swap(kept);
+    }
+  }
+
+  int wake_fd_;
+  std::mutex mutex_;
+  std::vector<Entry> pending_;
+  bool started_ = false;
+};
+
 }  // namespace
 
 Resolver& system_resolver() {
@@ -219,6 +306,21 @@ void TcpConnection::close() noexcept {
     break;
   }
   ::close(fd);
+}
+
+void TcpConnection::close_when_peer_done(std::chrono::milliseconds linger) noexcept {
+  if (handle_ == kNoHandle) return;
+  const int fd = static_cast<int>(handle_);
+  handle_ = kNoHandle;
+  if (::shutdown(fd, SHUT_WR) < 0) {
+    ::close(fd);
+    return;
+  }
+  try {
+    LingeringCloser::instance().add(fd, linger);
+  } catch (...) {
+    ::close(fd);
+  }
 }
 
 }  // namespace brelvik::platform

@@ -9,33 +9,32 @@
 namespace brelvik::services {
 namespace {
 
-// The route is chosen by the exact bytes of mode: "TCP" or " tcp" go to the spooler.
 bool is_tcp_route(const std::string& mode) { return mode == "tcp"; }
 
-struct Sent {
-  std::string target;  // "host:port" as the request holds it, or the spooler's printer name
-};
-
-std::expected<Sent, std::string> send_once(const std::string& mode,
-                                           const std::optional<std::string>& printer_ip,
-                                           const std::optional<std::uint16_t>& printer_port,
-                                           const std::optional<std::string>& printer_name,
-                                           std::span<const std::uint8_t> job,
-                                           PrintFacilities facilities) {
-  if (is_tcp_route(mode)) {
-    const std::string host = printer_ip.value_or(kDefaultPrinterIp);
-    const std::uint16_t port = printer_port.value_or(kDefaultPrinterPort);
-    if (auto sent = send_tcp(host, port, job, facilities.resolver); !sent) {
+// Sends one copy; gives what the detail names: "host:port" as the request holds it, or the
+// printer name the spooler used.
+std::expected<std::string, std::string> send_once(const PrintRoute& route,
+                                                  std::span<const std::uint8_t> job,
+                                                  PrintFacilities facilities) {
+  if (const auto* tcp = std::get_if<TcpRoute>(&route)) {
+    if (auto sent = send_tcp(tcp->host, tcp->port, job, facilities.resolver); !sent) {
       return std::unexpected(sent.error());
     }
-    return Sent{host + ":" + std::to_string(port)};
+    return tcp->host + ":" + std::to_string(tcp->port);
   }
-  auto used = send_raw_to_spooler(printer_name, job, facilities.spooler);
-  if (!used) return std::unexpected(used.error());
-  return Sent{std::move(*used)};
+  return send_raw_to_spooler(std::get<SpoolerRoute>(route).printer_name, job, facilities.spooler);
 }
 
 }  // namespace
+
+PrintRoute choose_print_route(const std::string& mode, const std::optional<std::string>& printer_ip,
+                              std::optional<std::uint16_t> printer_port,
+                              const std::optional<std::string>& printer_name) {
+  if (is_tcp_route(mode)) {
+    return TcpRoute{printer_ip.value_or(kDefaultPrinterIp), printer_port.value_or(kDefaultPrinterPort)};
+  }
+  return SpoolerRoute{printer_name};
+}
 
 std::expected<PrintResult, std::string> print_escpos_silent(const PrintEscPosRequest& request,
                                                             PrintFacilities facilities) {
@@ -51,13 +50,14 @@ std::expected<PrintResult, std::string> print_escpos_silent(const PrintEscPosReq
   }
 
   const unsigned copies = std::max<unsigned>(request.copies.value_or(1), 1);
+  const PrintRoute route =
+      choose_print_route(request.mode, request.printer_ip, request.printer_port, request.printer_name);
   std::string target;
   // Copies go out one after the other; the first failure ends the job, earlier copies stay printed.
   for (unsigned copy = 0; copy < copies; ++copy) {
-    auto sent = send_once(request.mode, request.printer_ip, request.printer_port,
-                          request.printer_name, job, facilities);
+    auto sent = send_once(route, job, facilities);
     if (!sent) return std::unexpected(sent.error());
-    target = std::move(sent->target);
+    target = std::move(*sent);
   }
 
   PrintResult result;
@@ -70,14 +70,15 @@ std::expected<PrintResult, std::string> print_escpos_silent(const PrintEscPosReq
 
 std::expected<PrintResult, std::string> open_cash_drawer(const CashDrawerRequest& request,
                                                          PrintFacilities facilities) {
-  auto sent = send_once(request.mode, request.printer_ip, request.printer_port, request.printer_name,
-                        kDrawerPulse, facilities);
+  auto sent = send_once(
+      choose_print_route(request.mode, request.printer_ip, request.printer_port, request.printer_name),
+      kDrawerPulse, facilities);
   if (!sent) return std::unexpected(sent.error());
   PrintResult result;
   result.ok = true;
   result.bytes_sent = kDrawerPulse.size();
   result.mode = request.mode;
-  result.detail = "Pulso RJ-11 enviado a " + sent->target;
+  result.detail = "Pulso RJ-11 enviado a " + *sent;
   return result;
 }
 

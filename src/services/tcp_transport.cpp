@@ -28,7 +28,9 @@ std::expected<void, std::string> send_tcp(std::string_view host, std::uint16_t p
     return std::unexpected("Error enviando bytes ESC/POS a " + address + ": " +
                            sent.error().message);
   }
-  conn->close();
+  // The call ends now; the socket lingers in the background until the printer has taken every
+  // byte, since a plain close over its status bytes would reset the connection and cut the job.
+  conn->close_when_peer_done();
   return {};
 }
 

@@ -43,6 +43,8 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
   const std::size_t pads = text.size() - symbols;
   const std::size_t rest = symbols % 4;
   if (rest == 1) return std::unexpected("Invalid input length: " + std::to_string(symbols));
+  const std::size_t needed = rest == 0 ? 0 : 4 - rest;
+  if (!padding_well_formed || pads != needed) return std::unexpected(std::string("Invalid padding"));
 
   std::vector<std::uint8_t> out;
   out.reserve(symbols / 4 * 3 + 2);
@@ -71,8 +73,6 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
     if (rest == 3) out.push_back(static_cast<std::uint8_t>(v >> 8));
     out.push_back(static_cast<std::uint8_t>(v));
   }
-  const std::size_t needed = rest == 0 ? 0 : 4 - rest;
-  if (!padding_well_formed || pads != needed) return std::unexpected(std::string("Invalid padding"));
   return out;
 }
 
