@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/net.h"
 
@@ -219,6 +221,96 @@ void TcpConnection::close() noexcept {
     }
   }
   ::closesocket(s);
+}
+
+namespace {
+
+// Keeps half-closed connections until their peer closes or their time is up, so that closing
+// never resets a connection while the peer may still be reading what was sent.
+class LingeringCloser {
+ public:
+  static LingeringCloser& instance() {
+    // Never destroyed: its thread may still hold sockets when the program ends.
+    static auto* closer = new LingeringCloser();
+    return *closer;
+  }
+
+  void add(SOCKET s, std::chrono::milliseconds linger) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back({s, std::chrono::steady_clock::now() + linger});
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { run(); }).detach();
+    }
+  }
+
+ private:
+  struct Entry {
+    SOCKET socket;
+    std::chrono::steady_clock::time_point deadline;
+  };
+
+  void run() {
+    std::vector<Entry> entries;
+    std::vector<WSAPOLLFD> fds;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        entries.insert(entries.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+      }
+      if (entries.empty()) {
+        // Winsock has no cheap wake-up; new sockets wait at most this long to be watched.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      fds.clear();
+      for (const auto& e : entries) fds.push_back({e.socket, POLLRDNORM, 0});
+      (void)::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), 50);
+      const auto now = std::chrono::steady_clock::now();
+      std::vector<Entry> kept;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        bool done = now >= entries[i].deadline;
+        if (!done && fds[i].revents != 0) {
+          char sink[4096];
+          for (;;) {
+            int got = ::recv(entries[i].socket, sink, sizeof sink, 0);
+            if (got > 0) continue;
+            done = got == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK;
+            break;
+          }
+        }
+        if (done) {
+          ::closesocket(entries[i].socket);
+        } else {
+          kept.push_back(entries[i]);
+        }
+      }
+      entries.swap(kept);
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> pending_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+void TcpConnection::close_when_peer_done(std::chrono::milliseconds linger) noexcept {
+  if (handle_ == kNoHandle) return;
+  const auto s = static_cast<SOCKET>(handle_);
+  handle_ = kNoHandle;
+  u_long non_blocking = 1;
+  if (::shutdown(s, SD_SEND) != 0 || ::ioctlsocket(s, FIONBIO, &non_blocking) != 0) {
+    ::closesocket(s);
+    return;
+  }
+  try {
+    LingeringCloser::instance().add(s, linger);
+  } catch (...) {
+    ::closesocket(s);
+  }
 }
 
 }  // namespace brelvik::platform
