@@ -62,6 +62,8 @@ int wait_for(int fd, short events, Clock::time_point deadline, short& revents) {
 class LinuxSerialPort final : public SerialPort {
  public:
   explicit LinuxSerialPort(int fd) : fd_(fd) {}
+  // Called once this descriptor made the tty exclusive, so close() undoes only its own flag.
+  void owns_exclusive_flag() { owns_exclusive_ = true; }
   ~LinuxSerialPort() override { close(); }
   LinuxSerialPort(const LinuxSerialPort&) = delete;
   LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
@@ -117,13 +119,14 @@ class LinuxSerialPort final : public SerialPort {
   void close() override {
     if (fd_ < 0) return;
     // The exclusive flag belongs to the tty, which may outlive this descriptor (a pty).
-    ::ioctl(fd_, TIOCNXCL);
+    if (owns_exclusive_) ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
   }
 
  private:
   int fd_;
+  bool owns_exclusive_ = false;
 };
 
 // Raw 8N1, receiver on, modem status ignored, no flow control of any kind; reads never block in
@@ -172,7 +175,13 @@ std::expected<std::unique_ptr<SerialPort>, PlatformError> open_port(std::string_
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     return std::unexpected(os_error(errno == EWOULDBLOCK ? EBUSY : errno));
   }
+  // Root gets past another program's TIOCEXCL at open(); it still must not share the line.
+  int already_exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &already_exclusive) == 0 && already_exclusive != 0) {
+    return std::unexpected(os_error(EBUSY));
+  }
   if (::ioctl(fd, TIOCEXCL) != 0) return std::unexpected(os_error(errno));
+  port->owns_exclusive_flag();
   if (auto ok = configure(fd, baud); !ok) return std::unexpected(ok.error());
   return port;
 }

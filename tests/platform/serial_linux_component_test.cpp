@@ -1,5 +1,6 @@
 // The termios serial facility on real pseudo-terminals, and its port list on a fake sysfs tree.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +101,20 @@ TEST_F(SerialOnPty, IsExclusiveUntilClosed) {
   first->close();
   EXPECT_EQ(test::open_descriptors_to(scale.port_name()), 0);
   EXPECT_TRUE(open_ok());
+}
+
+TEST_F(SerialOnPty, KeepsOutOfAPortAnotherProgramMadeExclusive) {
+  // Another program that asks for exclusivity without a lock; root passes its TIOCEXCL at open().
+  const int other = ::open(scale.port_name().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+  auto port = serial->open(scale.port_name(), 9600);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().code, static_cast<std::uint32_t>(EBUSY));
+  int still_exclusive = 0;
+  ASSERT_EQ(::ioctl(other, TIOCGEXCL, &still_exclusive), 0);
+  EXPECT_EQ(still_exclusive, 1) << "the refused open cleared the other program's flag";
+  ::close(other);
 }
 
 TEST_F(SerialOnPty, FindsANameWithoutFolderUnderDev) {
