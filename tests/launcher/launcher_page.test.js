@@ -264,6 +264,22 @@ test('opening the form stops the countdown and a pending navigation', async (t) 
     assert.equal((await L.calls()).length, 1);
   });
 
+  await t.test('while a probe is out: its failure starts no countdown', async (t) => {
+    const L = await openLauncher(t, { seed: LAN });
+    await L.page.click('#toggleLanBtn');
+    await L.page.fill('#printUrl', 'http://10.0.0');
+    await L.resolve(UNREACHABLE);
+    assert.deepEqual(pick(await L.status(), ['state', 'title', 'detail', 'field']),
+                     { state: 'error', title: NO_RETRY, detail: UNREACHABLE.error, field: 'http://10.0.0' });
+    await L.tick(20000);
+    assert.equal((await L.calls()).length, 1);
+    assert.equal((await L.status()).field, 'http://10.0.0');
+    // The next probe the user starts retries again.
+    await L.page.click('#connectBtn');
+    await L.resolve(UNREACHABLE);
+    assert.equal((await L.status()).title, `${RETRYING}5s`);
+  });
+
   await t.test('within 200 ms after a success', async (t) => {
     const L = await openLauncher(t, { seed: LAN });
     await L.resolve({ ok: true, host: '192.168.1.50', port: 8080, latencyMs: 3, error: null });
