@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "desktop/async_runtime.h"
+#include "desktop/autostart.h"
 #include "desktop/managed_state.h"
 #include "desktop/window.h"
 
@@ -13,9 +14,14 @@ class App {
   virtual ~App() = default;
   // The window with this label, or null.
   virtual Window* get_window(std::string_view label) = 0;
-  // Ends the event loop; the process exits with code once the loop has returned.
+  // Ends the event loop; the process exits with code once the loop has returned. Callable from
+  // any thread.
   virtual void exit(int code) = 0;
   virtual AsyncRuntime& async_runtime() = 0;
+  // The autostart facility, or null when it was not registered.
+  virtual Autostart* autostart() = 0;
+  // The origin at which the embedded assets are served, e.g. for the launcher address.
+  virtual std::string_view local_origin() const = 0;
   ManagedState& state() { return state_; }
 
  private:

@@ -1,0 +1,79 @@
+#pragma once
+// What the desktop layer needs to know to build the application: the windows to create, the
+// pages it carries, the scripts every page gets and the admission of command calls.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/asset_provider.h"
+
+namespace brelvik::desktop {
+
+// A window created at start. Sizes and positions in logical pixels.
+struct WindowSpec {
+  std::string label = "main";
+  // An absolute URL, or a path resolved against the local origin.
+  std::string url = "index.html";
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width, min_height, max_width, max_height;
+  std::optional<double> x, y;
+  bool center = false;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool fullscreen = false;
+  bool maximized = false;
+  bool focus = true;
+  bool visible = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+};
+
+// The page that makes a call, as the script bridge established it.
+struct CallerInfo {
+  bool local = false;
+  // The top document's address (remote callers are matched against it).
+  std::string url;
+  std::string window_label;
+  std::string webview_label;
+};
+
+enum class AdmitOutcome { drop, reject, module, native };
+
+struct Admission {
+  AdmitOutcome outcome = AdmitOutcome::drop;
+  // The rejection text for reject.
+  std::string text;
+};
+
+// Decides one call: the call's invoke key, the application's, the command key as called.
+using Admitter = std::function<Admission(std::string_view call_key, std::string_view app_key,
+                                         std::string_view command_key, const CallerInfo& caller)>;
+
+struct LaunchSpec {
+  std::string identifier;
+  std::string product_name;
+  std::string version;
+  // The framework-version query's command name in the app module (empty: not offered).
+  std::string framework_version_command;
+  std::vector<WindowSpec> windows;
+  std::shared_ptr<AssetProvider> assets;
+  // Page-world scripts, run at document start in the top frame, in this order. The text
+  // "__BRELVIK_INVOKE_KEY__" in them is replaced with the application's invoke key.
+  std::vector<std::string> page_scripts;
+  Admitter admit;
+};
+
+// The scheme and host of the local origin that serves the assets.
+inline constexpr std::string_view kLocalScheme = "brelvik";
+inline constexpr std::string_view kLocalHost = "localhost";
+inline constexpr std::string_view kLocalOrigin = "brelvik://localhost";
+
+}  // namespace brelvik::desktop
