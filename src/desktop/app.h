@@ -2,6 +2,7 @@
 // The application handle: what command bodies and shell handlers may ask of the running app.
 #include <string_view>
 
+#include "context/application_config.h"
 #include "desktop/async_runtime.h"
 #include "desktop/autostart.h"
 #include "desktop/managed_state.h"
@@ -19,9 +20,9 @@ class App {
   virtual void exit(int code) = 0;
   virtual AsyncRuntime& async_runtime() = 0;
   // The autostart facility, or null when it was not registered.
-  virtual Autostart* autostart() = 0;
+  virtual Autostart* autostart() { return nullptr; }
   // The origin at which the embedded assets are served, e.g. for the launcher address.
-  virtual std::string_view local_origin() const = 0;
+  std::string_view local_origin() const { return context::kLocalOrigin; }
   ManagedState& state() { return state_; }
 
  private:

@@ -2,9 +2,9 @@
 // Configures the application step by step, then builds it and runs its event loop.
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "desktop/app.h"
@@ -16,7 +16,7 @@
 namespace brelvik::desktop {
 
 using SetupStep = std::function<Result<void>(App&)>;
-using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
+using WindowEventHandler = std::function<void(App&, Window&, WindowEvent&)>;
 // Answers a call and gives true, or gives false for a name it does not know.
 using CommandHandler = std::function<bool(InvokeCall)>;
 using SecondInstanceCallback =
@@ -34,7 +34,6 @@ struct AutostartFacility {
 struct WindowStateFacility {
   WindowStateConfig config;
 };
-using Facility = std::variant<SingleInstanceFacility, AutostartFacility, WindowStateFacility>;
 
 struct RunError {
   enum class Stage { build, setup };
@@ -54,8 +53,17 @@ class AppBuilder {
     });
     return std::move(*this);
   }
-  AppBuilder facility(Facility f) && {
-    facilities_.push_back(std::move(f));
+  // Each facility once; registering one again replaces its configuration.
+  AppBuilder facility(SingleInstanceFacility f) && {
+    single_instance_ = std::move(f);
+    return std::move(*this);
+  }
+  AppBuilder facility(AutostartFacility f) && {
+    autostart_ = std::move(f);
+    return std::move(*this);
+  }
+  AppBuilder facility(WindowStateFacility f) && {
+    window_state_ = std::move(f);
     return std::move(*this);
   }
   AppBuilder setup(SetupStep step) && {
@@ -74,10 +82,15 @@ class AppBuilder {
   // Builds the application and runs its event loop; gives the exit code once the application has
   // exited. Implemented by the desktop backend.
   std::expected<int, RunError> run(LaunchSpec spec, int argc, char** argv) &&;
+  std::expected<int, RunError> run(context::ApplicationContext context, int argc, char** argv) && {
+    return std::move(*this).run(launch_spec_from_context(std::move(context)), argc, argv);
+  }
 
   // What the backend takes over.
   std::vector<std::function<void(ManagedState&)>> managed_;
-  std::vector<Facility> facilities_;
+  std::optional<SingleInstanceFacility> single_instance_;
+  std::optional<AutostartFacility> autostart_;
+  std::optional<WindowStateFacility> window_state_;
   SetupStep setup_;
   std::vector<WindowEventHandler> window_event_handlers_;
   CommandHandler command_handler_;

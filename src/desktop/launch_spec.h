@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/asset_provider.h"
+#include "context/application_context.h"
 
 namespace brelvik::desktop {
 
@@ -64,16 +64,18 @@ struct LaunchSpec {
   // The framework-version query's command name in the app module (empty: not offered).
   std::string framework_version_command;
   std::vector<WindowSpec> windows;
-  std::shared_ptr<AssetProvider> assets;
-  // Page-world scripts, run at document start in the top frame, in this order. The text
-  // "__BRELVIK_INVOKE_KEY__" in them is replaced with the application's invoke key.
+  std::shared_ptr<context::AssetProvider> assets;
+  // Page-world scripts, run at document start in the top frame, in this order.
   std::vector<std::string> page_scripts;
   Admitter admit;
 };
 
 // The scheme and host of the local origin that serves the assets.
-inline constexpr std::string_view kLocalScheme = "brelvik";
-inline constexpr std::string_view kLocalHost = "localhost";
-inline constexpr std::string_view kLocalOrigin = "brelvik://localhost";
+inline constexpr std::string_view kLocalScheme = context::kLocalOriginScheme;
+inline constexpr std::string_view kLocalHost = context::kLocalOriginHost;
+inline constexpr std::string_view kLocalOrigin = context::kLocalOrigin;
+
+// What the application context tells the desktop layer, in the layer's own terms.
+LaunchSpec launch_spec_from_context(context::ApplicationContext context);
 
 }  // namespace brelvik::desktop

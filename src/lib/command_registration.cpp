@@ -9,6 +9,8 @@
 #include "services/serial_port_list.h"
 #include "services/server_policy.h"
 #include "services/server_probe.h"
+#include "shell/close_to_tray.h"
+#include "shell/main_window.h"
 
 namespace brelvik {
 
@@ -36,8 +38,10 @@ bridge::CommandBodies make_command_bodies() {
     }
     return services::check_server_health(url, *runtime);
   };
-  // window and autostart: get_autostart_enabled, set_autostart_enabled, toggle_fullscreen,
-  //   hide_to_tray, exit_desktop_app
+  // autostart: get_autostart_enabled, set_autostart_enabled
+  bodies.toggle_fullscreen = shell::toggle_fullscreen;
+  bodies.hide_to_tray = shell::hide_to_tray;
+  bodies.exit_desktop_app = shell::exit_desktop_app;
   return bodies;
 }
 

@@ -57,9 +57,11 @@ std::optional<std::vector<std::uint8_t>> EmbeddedAssetMap::get(std::string_view 
   return std::nullopt;
 }
 
-void EmbeddedAssetMap::for_each(
-    const std::function<void(std::string_view, std::span<const std::uint8_t>)>& fn) const {
-  for (const auto& e : entries_) fn(e.key, e.brotli);
+std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> EmbeddedAssetMap::entries()
+    const {
+  std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> out;
+  for (const auto& e : entries_) out.emplace_back(e.key, e.brotli);
+  return out;
 }
 
 EmbeddedAssetMap build_embedded_asset_map() {

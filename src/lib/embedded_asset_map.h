@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/asset_provider.h"
+#include "context/asset_provider.h"
 
 namespace brelvik {
 
@@ -15,14 +15,17 @@ struct EmbeddedAsset {
   std::span<const std::uint8_t> brotli;
 };
 
-class EmbeddedAssetMap final : public desktop::AssetProvider {
+class EmbeddedAssetMap final : public context::AssetProvider {
  public:
   explicit EmbeddedAssetMap(std::vector<EmbeddedAsset> entries) : entries_(std::move(entries)) {}
 
+  // Nothing to prepare.
+  void setup(desktop::App&) override {}
   // Exact, case-sensitive key; data that fails to decompress counts as not found.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override;
-  void for_each(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& fn)
-      const override;
+  std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> entries() const override;
+  // The map carries no content-security hashes.
+  context::CspHashes csp_hashes(std::string_view) const override { return {}; }
 
  private:
   std::vector<EmbeddedAsset> entries_;

@@ -1,13 +1,81 @@
 #include "lib/run.h"
 
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "bridge/invoke_dispatch.h"
+#include "context/application_context.h"
+#include "desktop/app_builder.h"
+#include "lib/big_stack_thread.h"
+#include "lib/command_registration.h"
+#include "lib/embedded_asset_map.h"
+#include "shell/app_quit_flag.h"
+#include "shell/close_to_tray.h"
+#include "shell/main_window.h"
 
 namespace brelvik {
 
-// The desktop shell is not wired yet: say so instead of pretending to run.
-int run_entry(int, char**) {
-  std::fputs("error al iniciar Brelvik Print\n", stderr);
-  return 101;
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr int kStartFailure = 101;
+
+int fail(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stderr);
+  return kStartFailure;
+}
+
+}  // namespace
+
+int run_entry(int argc, char** argv) { return run(argc, argv); }
+
+int run(int argc, char** argv, RunHooks hooks) {
+  using namespace desktop;
+  AppBuilder builder = AppBuilder::with_defaults();
+  builder = shell::manage_app_quit_flag(std::move(builder));
+  builder = std::move(builder).facility(SingleInstanceFacility{
+      [](App& app, std::vector<std::string> args, std::string cwd) {
+        shell::on_second_instance(app, args, cwd);
+      }});
+  // Nothing reads the argument: a start at login behaves like any other start.
+  builder = std::move(builder).facility(AutostartFacility{{"--autostart"}});
+  builder = std::move(builder).facility(WindowStateFacility{WindowStateConfig{
+      .filename = ".window-state.json", .flags = bits(StateFlags::all), .denylist = {},
+      .skip_initial_state = {}}});
+  // The tray is built by the setup step once it exists; until then the step only runs the hooks.
+  builder = std::move(builder).setup([after = std::move(hooks.after_setup)](App& app) -> Result<void> {
+    if (after) after(app);
+    return {};
+  });
+  builder = std::move(builder).on_window_event(shell::on_window_event);
+  builder = std::move(builder).invoke_handler(bridge::make_command_handler(make_command_bodies()));
+
+  EmbeddedAssetMap assets = build_embedded_asset_map();
+
+  std::optional<context::ApplicationContext> ctx;
+  bool context_failed = false;
+  auto thread = run_on_thread(kContextStack, "brelvik-context", [&] {
+    try {
+      auto built = context::build_application_context(std::move(assets));
+      if (built) ctx.emplace(std::move(*built));
+      else context_failed = true;
+    } catch (const std::exception&) {
+      context_failed = true;
+    }
+  });
+  if (!thread) return fail("unable to create thread with 8MiB stack: " + thread.error());
+  if (context_failed || !ctx)
+    return fail("the generated application context failed during creation");
+
+  auto result = std::move(builder).run(std::move(*ctx), argc, argv);
+  if (!result) {
+    if (result.error().stage == RunError::Stage::setup)
+      return fail("Failed to setup app: " + result.error().text);
+    return fail("error al iniciar Brelvik Print: " + result.error().text);
+  }
+  return *result;
 }
 
 }  // namespace brelvik

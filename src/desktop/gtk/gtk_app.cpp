@@ -6,7 +6,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "desktop/gtk/event_hub.h"
 #include "desktop/gtk/script_bridge.h"
@@ -14,13 +13,6 @@
 namespace brelvik::desktop::gtk {
 
 namespace {
-
-// Until the application's worker pool is wired in, each task gets a detached thread: nothing
-// waits for it and nothing cancels it.
-class DetachedThreadRuntime final : public AsyncRuntime {
- public:
-  void spawn(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
-};
 
 std::string random_key() {
   std::random_device rd;
@@ -72,18 +64,16 @@ GtkApp::GtkApp(AppBuilder builder, LaunchSpec spec)
     : builder_(std::move(builder)),
       spec_(std::move(spec)),
       invoke_key_(random_key()),
-      runtime_(std::make_unique<DetachedThreadRuntime>()),
+      runtime_(make_async_runtime()),
       events_(std::make_unique<EventHub>(*this)) {
   for (auto& reg : builder_.managed_) reg(state());
-  for (auto& f : builder_.facilities_) {
-    if (auto* si = std::get_if<SingleInstanceFacility>(&f)) second_instance_ = si->callback;
-    if (auto* as = std::get_if<AutostartFacility>(&f)) {
-      std::string name = spec_.product_name.empty() ? spec_.identifier : spec_.product_name;
-      autostart_ = std::make_unique<XdgAutostart>(XdgAutostart::default_entry_path(name), name,
-                                                  executable_path(), as->args);
-    }
-    if (auto* ws = std::get_if<WindowStateFacility>(&f)) window_state_ = ws->config;
+  if (builder_.single_instance_) second_instance_ = builder_.single_instance_->callback;
+  if (builder_.autostart_) {
+    std::string name = spec_.product_name.empty() ? spec_.identifier : spec_.product_name;
+    autostart_ = std::make_unique<XdgAutostart>(XdgAutostart::default_entry_path(name), name,
+                                                executable_path(), builder_.autostart_->args);
   }
+  if (builder_.window_state_) window_state_ = builder_.window_state_->config;
 }
 
 GtkApp::~GtkApp() {
@@ -137,7 +127,7 @@ void GtkApp::finish_exit() {
 }
 
 void GtkApp::dispatch_window_event(GtkAppWindow& window, WindowEvent& event) {
-  for (auto& h : builder_.window_event_handlers_) h(window, event);
+  for (auto& h : builder_.window_event_handlers_) h(*this, window, event);
 }
 
 void GtkApp::window_destroyed(GtkAppWindow& window) {
@@ -280,15 +270,13 @@ void GtkApp::create_window(const WindowSpec& ws) {
   // The relay lives in its own world in the top frame only: no page script and no frame can
   // reach the message handler or forge the address it stamps.
   WebKitUserScript* relay = webkit_user_script_new_for_world(
-      relay_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      relay_script(invoke_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, relay);
   webkit_user_script_unref(relay);
-  std::vector<std::string> scripts = spec_.page_scripts;
-  if (scripts.empty()) scripts.push_back(default_page_script());
-  for (const auto& text : scripts) {
+  for (const auto& text : spec_.page_scripts) {
     WebKitUserScript* s = webkit_user_script_new(
-        with_invoke_key(text, invoke_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, s);
     webkit_user_script_unref(s);

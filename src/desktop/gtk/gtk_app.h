@@ -28,7 +28,6 @@ class GtkApp final : public App {
   void exit(int code) override;
   AsyncRuntime& async_runtime() override { return *runtime_; }
   Autostart* autostart() override { return autostart_ ? autostart_.get() : nullptr; }
-  std::string_view local_origin() const override { return kLocalOrigin; }
 
   // Registers with the session bus (a second start hands over here) and runs the loop.
   std::expected<int, RunError> run(int argc, char** argv);

@@ -5,93 +5,42 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "bridge/invoke_args_parser.h"
+#include "context/admission.h"
 #include "desktop/gtk/gtk_app.h"
 #include "desktop/gtk/module_commands.h"
 
 namespace brelvik::desktop::gtk {
 
-// Message format. Page -> relay: a CustomEvent "__brelvik:call" on document whose detail is
-// JSON text {id, key, cmd, args} (or {id, key, cmd, bytes: [0..255]} for a byte payload).
-// Relay -> C++: JSON text {key, cmd, args|bytes, href}. C++ -> relay: an envelope {"ok":value}
-// or {"err":value}, or null for a call that gets no answer. Relay -> page: "__brelvik:reply"
-// with detail {"id":id,"r":envelope}. Details are strings: objects do not cross worlds.
-std::string relay_script() {
-  return R"JS((() => {
-  const handlers = window.webkit && window.webkit.messageHandlers;
+// Message format. Page -> relay: a CustomEvent "brelvik:invoke" on window whose detail is the
+// JSON text {id, cmd, args}. Relay -> C++: the JSON text {key, cmd, args, href} where args is the
+// arguments' own JSON text, so the bridge's argument parser sees exactly what the page sent.
+// C++ -> relay: the envelope {"ok":value} or {"err":value}, or null for a call that gets no
+// answer. Relay -> page: "brelvik:reply" with the detail {"id":N,"ok":value} or {"id":N,"err":value}.
+// Only JSON text crosses between the worlds.
+std::string relay_script(std::string_view invoke_key) {
+  std::string key = nlohmann::json(std::string(invoke_key)).dump();
+  return "(() => {\n  const KEY = " + key + ";\n" + R"JS(  const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.brelvik;
   if (!handler) return;
-  const doc = document;
-  doc.addEventListener('__brelvik:call', (ev) => {
+  const target = window;
+  const parse = JSON.parse, stringify = JSON.stringify;
+  target.addEventListener('brelvik:invoke', (ev) => {
     if (typeof ev.detail !== 'string') return;
     let msg;
-    try { msg = JSON.parse(ev.detail); } catch (e) { return; }
-    if (!msg || typeof msg !== 'object' || !Number.isSafeInteger(msg.id)) return;
-    const out = { key: msg.key, cmd: msg.cmd, href: location.href };
-    if (Array.isArray(msg.bytes)) out.bytes = msg.bytes; else out.args = msg.args;
+    try { msg = parse(ev.detail); } catch (e) { return; }
+    if (!msg || typeof msg !== 'object' || !Number.isSafeInteger(msg.id) || typeof msg.cmd !== 'string') return;
     const id = msg.id;
-    handler.postMessage(JSON.stringify(out)).then((env) => {
-      if (typeof env !== 'string') return;
-      doc.dispatchEvent(new CustomEvent('__brelvik:reply', { detail: '{"id":' + id + ',"r":' + env + '}' }));
+    let args;
+    try { args = stringify(msg.args === undefined ? {} : msg.args); } catch (e) { return; }
+    const out = stringify({ key: KEY, cmd: msg.cmd, args: args === undefined ? 'null' : args, href: location.href });
+    handler.postMessage(out).then((env) => {
+      if (typeof env !== 'string' || env.length < 2 || env[0] !== '{') return;
+      target.dispatchEvent(new CustomEvent('brelvik:reply', { detail: '{"id":' + id + ',' + env.slice(1) }));
     }, () => {});
-  }, true);
+  });
 })();
 )JS";
-}
-
-std::string default_page_script() {
-  return R"JS((() => {
-  if (window.__BRELVIK_INTERNALS__) return;
-  const KEY = '__BRELVIK_INVOKE_KEY__';
-  const pending = new Map();
-  let next = 1;
-  document.addEventListener('__brelvik:reply', (ev) => {
-    if (typeof ev.detail !== 'string') return;
-    let m;
-    try { m = JSON.parse(ev.detail); } catch (e) { return; }
-    const p = m && pending.get(m.id);
-    if (!p || !m.r || typeof m.r !== 'object') return;
-    pending.delete(m.id);
-    if ('ok' in m.r) p.resolve(m.r.ok); else p.reject(m.r.err);
-  }, true);
-  function invoke(cmd, args = {}) {
-    return new Promise((resolve, reject) => {
-      const id = next++;
-      pending.set(id, { resolve, reject });
-      const msg = { id, key: KEY, cmd };
-      if (args instanceof ArrayBuffer) msg.bytes = Array.from(new Uint8Array(args));
-      else if (ArrayBuffer.isView(args)) msg.bytes = Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
-      else msg.args = args;
-      document.dispatchEvent(new CustomEvent('__brelvik:call', { detail: JSON.stringify(msg) }));
-    });
-  }
-  const callbacks = new Map();
-  let nextCallback = 1;
-  function transformCallback(fn, once = false) {
-    const id = nextCallback++;
-    callbacks.set(id, { fn, once });
-    return id;
-  }
-  function runCallback(id, data) {
-    const c = callbacks.get(id);
-    if (!c) return;
-    if (c.once) callbacks.delete(id);
-    c.fn(data);
-  }
-  function unregisterCallback(id) { callbacks.delete(id); }
-  const internals = { invoke, transformCallback, runCallback, unregisterCallback };
-  Object.defineProperty(window, '__BRELVIK_INTERNALS__', { value: internals, configurable: false, writable: false });
-  if (!window.__BRELVIK__) window.__BRELVIK__ = { core: { invoke } };
-})();
-)JS";
-}
-
-std::string with_invoke_key(std::string_view script, std::string_view key) {
-  static constexpr std::string_view kPlaceholder = "__BRELVIK_INVOKE_KEY__";
-  std::string out(script);
-  for (auto pos = out.find(kPlaceholder); pos != std::string::npos;
-       pos = out.find(kPlaceholder, pos + key.size()))
-    out.replace(pos, kPlaceholder.size(), key);
-  return out;
 }
 
 namespace {
@@ -220,45 +169,29 @@ void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value, WebKitScriptM
   caller.window_label = std::string(window.label());
   caller.webview_label = std::string(window.label());
 
-  InvokeArgs args;
-  if (auto it = msg.find("bytes"); it != msg.end() && it->is_array()) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(it->size());
-    for (const auto& b : *it) {
-      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return drop();
-      bytes.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
-    }
-    args = std::move(bytes);
-  } else if (auto a = msg.find("args"); a != msg.end()) {
-    args = std::move(*a);
-  } else {
-    args = nlohmann::json::object();
-  }
+  const std::string* args_text = str("args");
+  if (!args_text) return drop();
 
   ReplyChannel channel = make_channel(pending);
   Admission admission = spec_.admit ? spec_.admit(*key, invoke_key_, *cmd, caller)
                                     : default_admission(*key, invoke_key_, *cmd, caller);
-  switch (admission.outcome) {
-    case AdmitOutcome::drop:
-      return drop();
-    case AdmitOutcome::reject:
-      channel.reject(admission.text);
-      return;
-    case AdmitOutcome::module: {
-      if (!handle_module_command(*this, window, *cmd, args, channel))
-        channel.reject("Command " + *cmd + " not found");
-      return;
-    }
-    case AdmitOutcome::native: {
-      bool handled = false;
-      if (builder_.command_handler_) {
-        InvokeCall call{*cmd, std::move(args), &window, this, channel};
-        handled = builder_.command_handler_(std::move(call));
-      }
-      if (!handled) channel.reject("Command " + *cmd + " not found");
-      return;
-    }
+  if (admission.outcome == AdmitOutcome::drop) return drop();
+  if (admission.outcome == AdmitOutcome::reject) return channel.reject(admission.text);
+
+  // Arguments are parsed only for a call that may run.
+  auto args = bridge::parse_invoke_args(*cmd, *args_text);
+  if (!args) return channel.reject(args.error());
+  if (admission.outcome == AdmitOutcome::module) {
+    if (!handle_module_command(*this, window, *cmd, *args, channel))
+      channel.reject(context::command_not_found(*cmd));
+    return;
   }
+  bool handled = false;
+  if (builder_.command_handler_) {
+    InvokeCall call{*cmd, std::move(*args), &window, this, channel};
+    handled = builder_.command_handler_(std::move(call));
+  }
+  if (!handled) channel.reject(context::command_not_found(*cmd));
 }
 
 }  // namespace brelvik::desktop::gtk

@@ -10,12 +10,7 @@ inline constexpr const char* kBridgeWorld = "brelvik-bridge";
 inline constexpr const char* kBridgeHandler = "brelvik";
 
 // Runs in the isolated world of the top frame only: takes the page's calls from DOM events,
-// stamps them with the top document's address and posts them to the handler.
-std::string relay_script();
-// The page world's minimal API (__BRELVIK_INTERNALS__.invoke and __BRELVIK__.core.invoke), used
-// when the application brings no page scripts of its own.
-std::string default_page_script();
-// Replaces the invoke-key placeholder in a page script.
-std::string with_invoke_key(std::string_view script, std::string_view key);
+// adds the invoke key and the top document's address and posts them to the handler.
+std::string relay_script(std::string_view invoke_key);
 
 }  // namespace brelvik::desktop::gtk
