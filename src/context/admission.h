@@ -16,6 +16,8 @@ inline constexpr std::string_view kChannelFetchCommand = "plugin:__brelvik|fetch
 
 // Local when the address has the scheme and host of the local origin; otherwise remote with the
 // address's parts. An address that does not parse is a remote caller no pattern matches.
+// Give it the web view's page address (not a page-supplied text); parsing costs about a
+// microsecond, so a bridge may classify once per page load and keep the result.
 CallerOrigin classify_caller(std::string_view page_address);
 
 struct IncomingCall {
@@ -30,7 +32,8 @@ struct Admission {
   enum class Kind : std::uint8_t {
     kDropped,   // wrong invoke key: nothing runs and the call gets no answer
     kRejected,  // answer the call with `rejection` as a JSON string
-    kModule,    // hand to the framework module `module`, command `module_command`
+    kModule,    // hand to the framework module `module`, command `module_command`; when no
+                // module or facility answers it, reject with command_not_found(command)
     kDispatch,  // hand to invoke_dispatch; a false from it means command_not_found(command)
   };
   Kind kind = Kind::kDropped;

@@ -193,17 +193,17 @@ TEST(UrlPatternConformance, SupportedCasesOfTheWebPlatformTests) {
   ss << in.rdbuf();
   const json data = json::parse(replace_lone_surrogates(ss.str()));
 
-  int passed = 0, skipped = 0;
+  int passed = 0, skipped = 0, relative = 0;
   std::vector<std::string> failures;
   for (std::size_t i = 0; i < data.size(); ++i) {
     CaseResult r = run_case(data[i]);
     if (r.outcome == Outcome::kPass) ++passed;
-    else if (r.outcome == Outcome::kSkip) ++skipped;
+    else if (r.outcome == Outcome::kSkip) (r.why == "relative address" ? relative : skipped)++;
     else failures.push_back("#" + std::to_string(i) + " " + data[i]["pattern"].dump() + ": " + r.why);
   }
   std::cout << "URL Pattern conformance: " << passed << " passed, " << failures.size()
-            << " failed, " << skipped << " skipped (regular-expression groups or relative inputs) of "
-            << data.size() << "\n";
+            << " failed, " << skipped << " skipped for regular-expression groups, " << relative
+            << " for relative addresses as input, of " << data.size() << "\n";
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 
