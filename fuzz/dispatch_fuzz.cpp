@@ -1,0 +1,202 @@
+// Arbitrary bytes as the arguments of every command name, through the same road a page's call
+// takes: the argument parser, then the dispatch with bodies that only record. Checked: nothing
+// crashes or throws out, a handled call is answered exactly once with valid JSON (a rejection
+// always a string), a body runs only when its arguments were taken, and the argument parser
+// agrees with nlohmann's on what is JSON.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/invoke_args_parser.h"
+#include "bridge/invoke_dispatch.h"
+#include "desktop/app.h"
+
+namespace {
+
+using namespace brelvik;
+using nlohmann::json;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+class QueuedRuntime : public desktop::AsyncRuntime {
+ public:
+  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  std::deque<std::function<void()>> tasks;
+};
+
+class FakeApp : public desktop::App {
+ public:
+  desktop::Window* get_window(std::string_view) override { return nullptr; }
+  void exit(int) override {}
+  desktop::AsyncRuntime& async_runtime() override { return runtime; }
+  QueuedRuntime runtime;
+};
+
+class FakeWindow : public desktop::Window {
+ public:
+  std::string_view label() const override { return "main"; }
+  desktop::Result<void> show() override { return {}; }
+  desktop::Result<void> hide() override { return {}; }
+  desktop::Result<void> unminimize() override { return {}; }
+  desktop::Result<void> set_focus() override { return {}; }
+  desktop::Result<bool> is_fullscreen() const override { return false; }
+  desktop::Result<void> set_fullscreen(bool) override { return {}; }
+  desktop::Result<bool> is_visible() const override { return true; }
+  desktop::Result<void> eval(std::string_view) override { return {}; }
+  desktop::Result<void> navigate(std::string_view) override { return {}; }
+};
+
+int g_body_runs = 0;
+
+bridge::CommandBodies recording_bodies() {
+  using bridge::CommandResult;
+  bridge::CommandBodies b;
+  // Echo what was read, so the writers see the page's texts too.
+  b.print_escpos_silent = [](PrintEscPosRequest r) -> CommandResult<PrintResult> {
+    ++g_body_runs;
+    return PrintResult{.ok = true,
+                       .bytes_sent = r.copies.value_or(1),
+                       .mode = r.mode,
+                       .detail = r.text.value_or("")};
+  };
+  b.open_cash_drawer = [](CashDrawerRequest r) -> CommandResult<PrintResult> {
+    ++g_body_runs;
+    if (r.printer_name) return std::unexpected(*r.printer_name);
+    return PrintResult{.ok = true, .bytes_sent = 5, .mode = r.mode, .detail = ""};
+  };
+  b.read_scale_weight = [](ReadScaleRequest r) -> CommandResult<ScaleReading> {
+    ++g_body_runs;
+    return ScaleReading{.ok = true,
+                        .weight_kg = r.baud_rate.value_or(0) / 7.0,
+                        .unit = "kg",
+                        .stable = true,
+                        .raw = r.port,
+                        .error = r.protocol};
+  };
+  b.list_serial_ports = []() -> CommandResult<std::vector<ComPortEntry>> {
+    ++g_body_runs;
+    return std::vector<ComPortEntry>{{.name = "/dev/ttyS0", .port_type = "Serial"}};
+  };
+  b.list_system_printers = []() -> CommandResult<std::vector<std::string>> {
+    ++g_body_runs;
+    return std::vector<std::string>{"a", "b"};
+  };
+  b.get_desktop_hardware_info = [] {
+    ++g_body_runs;
+    return DesktopHardwareInfo{.os = "linux", .arch = "x86_64", .version = "2.0.0"};
+  };
+  b.check_server_health = [](std::string url) -> CommandResult<ServerHealth> {
+    ++g_body_runs;
+    if (url.empty()) return std::unexpected("URL vacía");
+    return ServerHealth{.ok = true, .host = url, .port = 443, .latency_ms = 1};
+  };
+  b.get_autostart_enabled = [](desktop::App&) -> CommandResult<bool> {
+    ++g_body_runs;
+    return true;
+  };
+  b.set_autostart_enabled = [](desktop::App&, bool on) -> CommandResult<bool> {
+    ++g_body_runs;
+    return on;
+  };
+  b.toggle_fullscreen = [](desktop::Window&) -> CommandResult<bool> {
+    ++g_body_runs;
+    return true;
+  };
+  b.hide_to_tray = [](desktop::Window&) -> CommandResult<bool> {
+    ++g_body_runs;
+    return true;
+  };
+  b.exit_desktop_app = [](desktop::App&) { ++g_body_runs; };
+  return b;
+}
+
+constexpr std::string_view kNames[] = {
+    "print_escpos_silent",   "open_cash_drawer",
+    "read_scale_weight",     "list_serial_ports",
+    "list_system_printers",  "get_desktop_hardware_info",
+    "check_server_health",   "get_autostart_enabled",
+    "set_autostart_enabled", "toggle_fullscreen",
+    "hide_to_tray",          "exit_desktop_app",
+    "Print_escpos_silent",   "",
+};
+
+bool starts_with_bom(std::string_view s) { return s.starts_with("\xEF\xBB\xBF"); }
+
+// Both readers must agree on what is JSON text and on the value it holds.
+void compare_with_nlohmann(std::string_view text,
+                           const std::expected<desktop::InvokeArgs, std::string>& ours) {
+  // nlohmann skips a byte-order mark and stops at a NUL byte as if the text ended there; ours
+  // refuses both, as JSON says.
+  if (starts_with_bom(text) || text.find('\0') != std::string_view::npos) return;
+  const json theirs = json::parse(text.begin(), text.end(), nullptr, false);
+  if (ours) {
+    check(!theirs.is_discarded());
+    check(std::get<json>(*ours) == theirs);
+  } else if (ours.error().find("nested deeper") == std::string::npos) {
+    check(theirs.is_discarded());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bridge::CommandBodies bodies = recording_bodies();
+  if (size == 0) return 0;
+  const std::string_view name = kNames[(data[0] & 0x7F) % std::size(kNames)];
+  const bool bytes_payload = (data[0] & 0x80) != 0;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  desktop::InvokeArgs args;
+  if (bytes_payload) {
+    args = std::vector<std::uint8_t>(data + 1, data + size);
+  } else {
+    auto parsed = bridge::parse_invoke_args(name, text);
+    compare_with_nlohmann(text, parsed);
+    if (!parsed) {
+      check(!parsed.error().empty());
+      return 0;
+    }
+    args = std::move(*parsed);
+  }
+
+  FakeApp app;
+  FakeWindow window;
+  int answers = 0;
+  bool ok = false;
+  std::string reply;
+  desktop::InvokeCall call;
+  call.command = std::string(name);
+  call.args = std::move(args);
+  call.window = &window;
+  call.app = &app;
+  call.reply = desktop::ReplyChannel([&](bool k, std::string json_text) {
+    ++answers;
+    ok = k;
+    reply = std::move(json_text);
+  });
+
+  g_body_runs = 0;
+  const bool handled = bridge::invoke_dispatch(bodies, std::move(call));
+  while (!app.runtime.tasks.empty()) {
+    auto task = std::move(app.runtime.tasks.front());
+    app.runtime.tasks.pop_front();
+    task();
+  }
+  if (!handled) {
+    check(answers == 0 && g_body_runs == 0);
+    return 0;
+  }
+  check(answers == 1);
+  check(g_body_runs <= 1);
+  const json value = json::parse(reply, nullptr, false);
+  check(!value.is_discarded());
+  if (!ok) check(value.is_string());
+  return 0;
+}
