@@ -18,12 +18,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A persistent wineserver, started with stdio away from ctest's pipe, so no test program's
-# wineserver keeps that pipe open after the test has ended.
+# A persistent wineserver and the prefix's desktop process, both started with stdio away from
+# ctest's pipe: a server or desktop started by a test program would keep that pipe open.
 wineserver -p </dev/null >/dev/null 2>&1
 timeout 300 wine wineboot --init </dev/null >/dev/null 2>&1
-# Hidden top-level windows need a display driver; the null driver needs no X server.
+# Windows need a display driver; the null driver needs no X server. The desktop process only
+# picks it up when it starts again.
 timeout 120 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+wineserver -k
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 
 cd "$build"
 timeout 1800 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300

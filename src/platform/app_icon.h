@@ -19,6 +19,10 @@ struct RgbaImage {
 // Fails with a text saying why; the caller goes on without an icon.
 std::expected<RgbaImage, std::string> load_default_window_icon();
 
+// Windows: icon resource resource_id of the executable at the system's large-icon size, read as
+// load_default_window_icon reads 32512. Exists for other icons of the program and its tests.
+std::expected<RgbaImage, std::string> load_icon_resource(int resource_id);
+
 // The icon size for a system large-icon metric: values below 1 become 32.
 std::uint32_t icon_size_from_metric(int metric);
 

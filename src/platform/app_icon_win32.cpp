@@ -28,10 +28,14 @@ bool read_bitmap(HDC dc, HBITMAP bitmap, LONG width, LONG height, std::vector<st
 }  // namespace
 
 std::expected<RgbaImage, std::string> load_default_window_icon() {
+  return load_icon_resource(kAppIconResource);
+}
+
+std::expected<RgbaImage, std::string> load_icon_resource(int resource_id) {
   const int width = static_cast<int>(icon_size_from_metric(GetSystemMetrics(SM_CXICON)));
   const int height = static_cast<int>(icon_size_from_metric(GetSystemMetrics(SM_CYICON)));
   HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                             MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON,
+                                             MAKEINTRESOURCEW(resource_id), IMAGE_ICON,
                                              width, height, LR_DEFAULTCOLOR));
   if (!icon) return std::unexpected(last_error_text("LoadImageW"));
 
