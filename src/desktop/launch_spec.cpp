@@ -1,22 +1,9 @@
 #include "desktop/launch_spec.h"
 
 #include "context/admission.h"
-#include "url/url.h"
 
 namespace brelvik::desktop {
 
-namespace {
-// The caller as the access table sees it: local for the local origin, else the address's parts.
-context::CallerOrigin caller_origin(std::string_view address) {
-  auto url = url::parse_url(address);
-  if (!url) return context::CallerOrigin::remote({});
-  if (url->scheme == kLocalScheme && url->hostname() == kLocalHost)
-    return context::CallerOrigin::local();
-  return context::CallerOrigin::remote({url->scheme, url->username, url->password,
-                                        url->hostname(), url->port_text(), url->pathname(),
-                                        url->query.value_or(""), url->fragment.value_or("")});
-}
-}  // namespace
 
 LaunchSpec launch_spec_from_context(context::ApplicationContext ctx) {
   LaunchSpec spec;
@@ -59,7 +46,7 @@ LaunchSpec launch_spec_from_context(context::ApplicationContext ctx) {
   auto authority = std::make_shared<context::CommandAuthority>(std::move(ctx.authority));
   spec.admit = [authority](std::string_view call_key, std::string_view app_key,
                            std::string_view command, const CallerInfo& caller) {
-    context::CallerOrigin origin = caller_origin(caller.url);
+    context::CallerOrigin origin = context::classify_caller(caller.url);
     context::IncomingCall call{call_key, command, caller.window_label, caller.webview_label,
                                &origin};
     auto a = context::admit_call(*authority, app_key, call);

@@ -394,11 +394,12 @@ std::expected<int, RunError> GtkApp::run(int argc, char** argv) {
     g_clear_error(&error);
     return std::unexpected(RunError{RunError::Stage::build, text});
   }
+  // A second start hands its command line to the first and ends with the first's answer (0),
+  // before it ever made a window.
+  bool remote = g_application_get_is_remote(G_APPLICATION(gapp_));
   int status = g_application_run(G_APPLICATION(gapp_), argc, argv);
   if (run_error_) return std::unexpected(*run_error_);
-  // A second start ends here with the primary's answer (0) before it ever made a window.
-  if (g_application_get_is_remote(G_APPLICATION(gapp_))) return status;
-  return exit_code_;
+  return remote ? status : exit_code_;
 }
 
 }  // namespace brelvik::desktop::gtk

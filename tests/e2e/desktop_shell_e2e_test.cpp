@@ -1,0 +1,275 @@
+// The real agent under a private X server, window manager and D-Bus session: pages served on the
+// loopback call commands through the real bridge.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "fixtures/desktop_session.h"
+#include "fixtures/http_test_server.h"
+
+namespace brelvik::test {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+constexpr const char* kTitle = "Brelvik Print \u00b7 Impresor Autom\u00e1tico";
+
+class AgentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = std::make_unique<DesktopSession>();
+    start_agent();
+    http_.add_page("/page.html", "<!doctype html><title>prueba</title><p>prueba</p>");
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      session_->screenshot(std::filesystem::path(BRELVIK_E2E_ARTIFACTS) /
+                           (std::string(info->test_suite_name()) + "." + info->name() + ".png"));
+    }
+    agent_.reset();
+    session_.reset();
+  }
+
+  void start_agent() {
+    agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{BRELVIK_E2E_AGENT},
+                                            session_->env());
+    auto line = agent_->read_line(60s);
+    ASSERT_EQ(line.value_or("(nothing)"), "ready");
+  }
+
+  std::string request(const std::string& line, const char* prefix) {
+    agent_->write_line(line);
+    for (;;) {
+      auto answer = agent_->read_line(30s);
+      if (!answer) return "(no answer)";
+      if (answer->starts_with(prefix) || answer->starts_with("error")) return *answer;
+    }
+  }
+
+  // Runs the body of an async function in the page (or in the bridge's own world) and gives
+  // its value; a thrown value or a rejection comes back as {"thrown": value}.
+  json call(const std::string& body, const char* world = "page") {
+    std::string wrapped =
+        "try { return { value: await (async () => { " + body + " })() }; } catch (e) { return { thrown: e, type: typeof e }; }";
+    std::string answer = request(std::string("call ") + world + " " + wrapped, "result");
+    if (!answer.starts_with("result ")) return json{{"agent", answer}};
+    return json::parse(answer.substr(7), nullptr, false);
+  }
+
+  json invoke(const std::string& cmd, const json& args = json::object()) {
+    return call("return await window.__BRELVIK__.core.invoke(" + json(cmd).dump() + ", " +
+                args.dump() + ");");
+  }
+
+  json state() {
+    std::string answer = request("state", "state");
+    return json::parse(answer.substr(answer.find(' ') + 1), nullptr, false);
+  }
+
+  template <class F>
+  bool eventually(F f, std::chrono::seconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (f()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  // Navigates and waits until the page's API is in place.
+  void open(const std::string& url) {
+    request("navigate " + url, "ok");
+    ASSERT_TRUE(eventually([&] {
+      json r = call("return location.href + '|' + document.readyState + '|' + typeof window.__BRELVIK__;");
+      return r.value("value", "") == url + "|complete|object";
+    })) << url;
+  }
+
+  // The process ends right after the answer, so the answer is not waited for here.
+  void exit_app() {
+    request("call page window.__BRELVIK__.core.invoke('exit_desktop_app'); return 0;", "result");
+  }
+
+  std::string local_url() const { return "http://127.0.0.1:" + std::to_string(http_.port()); }
+
+  std::unique_ptr<DesktopSession> session_;
+  std::unique_ptr<ChildProcess> agent_;
+  HttpTestServer http_{"127.0.0.1"};
+};
+
+json rejected(const std::string& text) { return {{"thrown", text}, {"type", "string"}}; }
+
+TEST_F(AgentTest, BridgeAdmitsAndRefusesAsTheAccessTableSays) {
+  // The window opens on the launcher page at the local origin.
+  ASSERT_TRUE(eventually([&] { return state().value("uri", "").starts_with("brelvik://localhost/index.html"); }));
+  EXPECT_EQ(state()["width"], 1120);
+  EXPECT_EQ(state()["height"], 760);
+  open("brelvik://localhost/index.html?manual=1");
+  EXPECT_EQ(invoke("no_such_command"), rejected("Command no_such_command not found"));
+  EXPECT_EQ(invoke("plugin:window|close"), rejected("Command plugin:window|close not allowed by ACL"));
+  EXPECT_EQ(invoke("plugin:window|title"), json({{"value", kTitle}}));
+
+  // An admitted remote page.
+  open(local_url() + "/page.html");
+  json info = invoke("get_desktop_hardware_info");
+  ASSERT_TRUE(info.contains("value")) << info;
+  EXPECT_TRUE(info["value"]["capabilities"].is_array()) << info;
+  EXPECT_TRUE(info["value"]["os"].is_string()) << info;
+  EXPECT_EQ(invoke("print_escpos_silent", {{"req", {{"mode", 5}}}})["type"], "string");
+  EXPECT_EQ(invoke("print_escpos_silent"),
+            rejected("invalid args `req` for command `print_escpos_silent`: command "
+                     "print_escpos_silent missing required key req"));
+  EXPECT_EQ(invoke("no_such_command"), rejected("Command no_such_command not allowed by ACL"));
+  EXPECT_EQ(invoke("Get_desktop_hardware_info"),
+            rejected("Command Get_desktop_hardware_info not allowed by ACL"));
+  EXPECT_EQ(invoke("plugin:app|exit"), rejected("Command plugin:app|exit not allowed by ACL"));
+  EXPECT_EQ(invoke("plugin:window|is_visible"), json({{"value", true}}));
+  EXPECT_EQ(invoke("plugin:menu|new"), rejected("Command plugin:menu|new not found"));
+
+  // A refused origin: http on the IPv6 loopback.
+  HttpTestServer v6("::1");
+  v6.add_page("/page.html", "<!doctype html><title>v6</title>");
+  open("http://[::1]:" + std::to_string(v6.port()) + "/page.html");
+  EXPECT_EQ(invoke("get_desktop_hardware_info"),
+            rejected("Command get_desktop_hardware_info not allowed by ACL"));
+  EXPECT_EQ(invoke("hide_to_tray"), rejected("Command hide_to_tray not allowed by ACL"));
+  EXPECT_EQ(invoke("plugin:window|title"), rejected("Command plugin:window|title not allowed by ACL"));
+  EXPECT_EQ(state()["visible"], true);
+}
+
+TEST_F(AgentTest, CrossOriginFrameAndWrongInvokeKeyCallNothing) {
+  // The frame is served from localhost, an admitted origin of its own, inside a 127.0.0.1 page.
+  std::string child = "http://localhost:" + std::to_string(http_.port()) + "/child.html";
+  http_.add_page("/host.html", "<!doctype html><title>host</title><script>"
+                               "window.frameReport = null;"
+                               "addEventListener('message', (e) => { window.frameReport = e.data; });"
+                               "</script><iframe src='" + child + "'></iframe>");
+  http_.add_page("/child.html", R"(<!doctype html><script>
+    (async () => {
+      const r = {};
+      r.api = typeof window.__BRELVIK__;
+      r.internals = typeof window.__BRELVIK_INTERNALS__;
+      r.handler = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.brelvik);
+      try {
+        parent.dispatchEvent(new CustomEvent('brelvik:invoke', { detail: JSON.stringify({ id: 1, cmd: 'hide_to_tray', args: {} }) }));
+        r.parent = 'dispatched';
+      } catch (e) { r.parent = 'blocked'; }
+      let answered = false;
+      addEventListener('brelvik:reply', () => { answered = true; });
+      dispatchEvent(new CustomEvent('brelvik:invoke', { detail: JSON.stringify({ id: 2, cmd: 'hide_to_tray', args: {} }) }));
+      await new Promise((ok) => setTimeout(ok, 700));
+      r.answered = answered;
+      parent.postMessage(r, '*');
+    })();
+  </script>)");
+  open(local_url() + "/host.html");
+  json report;
+  ASSERT_TRUE(eventually([&] {
+    report = call("return window.frameReport;");
+    return report.contains("value") && report["value"].is_object();
+  }));
+  EXPECT_EQ(report["value"],
+            json({{"api", "undefined"}, {"internals", "undefined"}, {"handler", false},
+                  {"parent", "blocked"}, {"answered", false}}));
+  EXPECT_EQ(state()["visible"], true);
+
+  // A message with a wrong invoke key, posted straight to the handler from the bridge's world,
+  // gets no answer and runs nothing.
+  json dropped = call(
+      "return await window.webkit.messageHandlers.brelvik.postMessage(JSON.stringify({ key: "
+      "'wrong', cmd: 'hide_to_tray', args: '{}', href: location.href }));",
+      "bridge");
+  EXPECT_EQ(dropped, json({{"value", nullptr}}));
+  // So does a message whose stamped address is not the page the window shows.
+  json forged = call(
+      "return await window.webkit.messageHandlers.brelvik.postMessage(JSON.stringify({ key: "
+      "'wrong', cmd: 'hide_to_tray', args: '{}', href: 'brelvik://localhost/index.html' }));",
+      "bridge");
+  EXPECT_EQ(forged, json({{"value", nullptr}}));
+  EXPECT_EQ(state()["visible"], true);
+  // The page's own call still works.
+  EXPECT_EQ(invoke("plugin:window|is_visible"), json({{"value", true}}));
+}
+
+TEST_F(AgentTest, CloseHidesAndExitEndsTheProcessWithZero) {
+  open(local_url() + "/page.html");
+  for (int round = 0; round < 2; ++round) {
+    request("close", "ok");
+    ASSERT_TRUE(eventually([&] { return state()["visible"] == false; }));
+    EXPECT_FALSE(agent_->wait(500ms));
+    EXPECT_EQ(invoke("hide_to_tray"), json({{"value", true}}));  // already hidden
+    EXPECT_EQ(invoke("plugin:window|is_visible"), json({{"value", false}}));
+    request("call page window.__BRELVIK__.core.invoke('toggle_fullscreen'); return 0;", "result");
+    request("call page window.__BRELVIK__.core.invoke('toggle_fullscreen'); return 0;", "result");
+    // Bring it back the way a second start does.
+    ChildProcess second({BRELVIK_PROGRAM}, session_->env(), false);
+    EXPECT_EQ(second.wait(30s), 0);
+    ASSERT_TRUE(eventually([&] { return state()["visible"] == true; }));
+  }
+  exit_app();
+  EXPECT_EQ(agent_->wait(20s), 0);
+}
+
+TEST_F(AgentTest, FullScreenTogglesAndSecondStartShowsTheWindow) {
+  open(local_url() + "/page.html");
+  EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", true}}));
+  EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", false}}));
+  ASSERT_TRUE(eventually([&] { return state()["fullscreen"] == false && state()["width"] == 1120; }));
+  EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", true}}));
+  ASSERT_TRUE(eventually([&] { return state()["width"] == 1600; }));
+  EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", false}}));
+  ASSERT_TRUE(eventually([&] { return state()["width"] == 1120; }));
+
+  EXPECT_EQ(invoke("hide_to_tray"), json({{"value", true}}));
+  ASSERT_TRUE(eventually([&] { return state()["visible"] == false; }));
+  // A second start with any argument hands over and ends with 0 before any window exists.
+  ChildProcess second({BRELVIK_PROGRAM, "--autostart"}, session_->env(), false);
+  EXPECT_EQ(second.wait(30s), 0);
+  ASSERT_TRUE(eventually([&] { return state()["visible"] == true; }));
+  EXPECT_FALSE(agent_->wait(200ms));
+}
+
+TEST_F(AgentTest, PlacementIsSavedAtExitAndRestoredAtStart) {
+  open(local_url() + "/page.html");
+  std::string xdo = "DISPLAY=" + session_->display() +
+                    " xdotool search --name 'Brelvik Print' windowmove 130 90 windowsize 1000 700";
+  ASSERT_EQ(std::system(xdo.c_str()), 0);
+  json before;
+  ASSERT_TRUE(eventually([&] {
+    before = state();
+    return before["width"] == 1000 && before["height"] == 700;
+  }));
+  exit_app();
+  ASSERT_EQ(agent_->wait(20s), 0);
+
+  std::ifstream in(session_->home() / "config" / BRELVIK_IDENTIFIER / ".window-state.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  json saved = json::parse(text.str(), nullptr, false);
+  ASSERT_TRUE(saved.contains("main")) << text.str();
+  EXPECT_EQ(saved["main"]["width"], 1000);
+  EXPECT_EQ(saved["main"]["height"], 700);
+  EXPECT_EQ(saved["main"]["x"], before["x"]);
+  EXPECT_EQ(saved["main"]["y"], before["y"]);
+  EXPECT_EQ(saved["main"]["visible"], true);
+
+  start_agent();
+  json after;
+  EXPECT_TRUE(eventually([&] {
+    after = state();
+    return after["width"] == 1000 && after["height"] == 700 && after["x"] == before["x"] &&
+           after["y"] == before["y"];
+  })) << before << " " << after;
+  EXPECT_EQ(after["visible"], true);
+}
+
+}  // namespace
+}  // namespace brelvik::test
