@@ -27,8 +27,8 @@ TEST(PrinterAscii, MapsCodePointsOneToOne) {
       {"Total: 5 €", "Total: 5  "},
       {"a\tb", "a b"},
       {"l1\r\nl2\nl3\r", "l1\r\nl2\nl3\r"},
-      {"e\xCC\x81", "e "},           // combining acute accent
-      {"x😀y", "x y"},               // four-byte character
+      {"e\xCC\x81", "e "},  // combining acute accent
+      {"x😀y", "x y"},       // four-byte character
       {"\x7F\xC2\x80\xC2\x9F\xC2\xA0\xC2\xBA\xC2\xB0", "      "},
       {"\x01\x0B\x0C\x1F", "    "},
       {"", ""},
@@ -54,7 +54,8 @@ TEST(EscPosDocument, LayoutWithAndWithoutDrawer) {
                                            0x0A, 0x0A, 0x1D, 0x56, 0x42, 0x00};
   EXPECT_EQ(build_escpos_document("", false), empty);
   auto with_drawer = empty;
-  with_drawer.insert(with_drawer.end(), {0x1B, 0x70, 0x00, 0x19, 0xFA, 0x1B, 0x70, 0x01, 0x19, 0xFA});
+  with_drawer.insert(with_drawer.end(),
+                     {0x1B, 0x70, 0x00, 0x19, 0xFA, 0x1B, 0x70, 0x01, 0x19, 0xFA});
   EXPECT_EQ(build_escpos_document("", true), with_drawer);
 
   const std::string text = "Señor Muñoz\n1 x Café 2,50 €";

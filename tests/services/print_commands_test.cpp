@@ -26,7 +26,8 @@ struct Env {
   NoResolver resolver;
   PrintFacilities facilities() { return {spooler, resolver}; }
   std::size_t jobs() const {
-    return static_cast<std::size_t>(std::count(spooler.calls.begin(), spooler.calls.end(), "StartDocPrinterW"));
+    return static_cast<std::size_t>(
+        std::count(spooler.calls.begin(), spooler.calls.end(), "StartDocPrinterW"));
   }
 };
 
@@ -42,7 +43,8 @@ TEST(PrintRoute, OnlyExactTcpGoesOverTheNetwork) {
     ASSERT_TRUE(std::holds_alternative<SpoolerRoute>(route)) << mode;
     EXPECT_EQ(std::get<SpoolerRoute>(route).printer_name, "Caja");
   }
-  auto defaults = std::get<TcpRoute>(choose_print_route("tcp", std::nullopt, std::nullopt, std::nullopt));
+  auto defaults =
+      std::get<TcpRoute>(choose_print_route("tcp", std::nullopt, std::nullopt, std::nullopt));
   EXPECT_EQ(defaults.host, "192.168.1.200");
   EXPECT_EQ(defaults.port, 9100);
   auto given = std::get<TcpRoute>(choose_print_route("tcp", "", 0, std::nullopt));
@@ -73,7 +75,7 @@ TEST(PrintEscPosSilent, JobFromTextOrRawBase64) {
       {"Café", std::nullopt, true, build_escpos_document("Café", true)},
       {"Café", " \t\n ", true, build_escpos_document("Café", true)},  // blank Base64 is absent
       {"Café", "G0BIb2xh", true, hola},                               // no pulse, no cut added
-      {std::nullopt, "\u00A0G0BIb2xh\r\n", std::nullopt, hola},        // trimmed before decoding
+      {std::nullopt, "\u00A0G0BIb2xh\r\n", std::nullopt, hola},       // trimmed before decoding
   };
   for (const auto& c : cases) {
     Env env;
@@ -170,7 +172,8 @@ TEST(OpenCashDrawer, SpoolerRoute) {
   EXPECT_EQ(result->bytes_sent, 10u);
   EXPECT_EQ(result->mode, "system");
   EXPECT_EQ(result->detail, "Pulso RJ-11 enviado a Cajón");
-  EXPECT_EQ(env.spooler.received, std::vector<std::uint8_t>(kDrawerPulse.begin(), kDrawerPulse.end()));
+  EXPECT_EQ(env.spooler.received,
+            std::vector<std::uint8_t>(kDrawerPulse.begin(), kDrawerPulse.end()));
   EXPECT_EQ(env.spooler.doc_name, u"Brelvik Print Ticket");
 
   Env failing;
@@ -178,7 +181,8 @@ TEST(OpenCashDrawer, SpoolerRoute) {
   req.printer_name.reset();
   auto none = open_cash_drawer(req, failing.facilities());
   ASSERT_FALSE(none.has_value());
-  EXPECT_EQ(none.error(), "No hay impresora predeterminada configurada en Windows (Win32 error 2).");
+  EXPECT_EQ(none.error(),
+            "No hay impresora predeterminada configurada en Windows (Win32 error 2).");
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ PrintEscPosRequest tcp_request(const LoopbackPrinter& printer) {
 }
 
 std::string base64(const Bytes& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     std::uint32_t v = std::uint32_t{bytes[i]} << 16;
@@ -48,7 +49,8 @@ TEST(PrintOverTcp, TicketArrivesByteForByte) {
   auto jobs = printer.wait_for_jobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   Bytes want = {0x1B, 0x40, 0x1B, 0x61, 0x00};
-  for (char c : std::string_view("Senor Munoz\nTotal: 12,50  ")) want.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string_view("Senor Munoz\nTotal: 12,50  "))
+    want.push_back(static_cast<std::uint8_t>(c));
   want.insert(want.end(), {0x0A, 0x0A, 0x0A, 0x0A, 0x1D, 0x56, 0x42, 0x00});
   want.insert(want.end(), kDrawerPulse.begin(), kDrawerPulse.end());
   EXPECT_EQ(jobs[0].bytes, want);
@@ -96,8 +98,9 @@ TEST(PrintOverTcp, ThirdCopyRefusedAfterTwoTicketsPrinted) {
   req.copies = 3;
   auto result = print_escpos_silent(req);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "No se pudo conectar a impresora TCP 127.0.0.1:" + std::to_string(printer.port()) +
-                                ": Connection refused (os error 111)");
+  EXPECT_EQ(result.error(),
+            "No se pudo conectar a impresora TCP 127.0.0.1:" + std::to_string(printer.port()) +
+                ": Connection refused (os error 111)");
   auto jobs = printer.wait_for_jobs(2);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_TRUE(jobs[0].bytes == job);
@@ -109,13 +112,14 @@ TEST(TcpTransport, FailureMessages) {
   const std::string at = "127.0.0.1:" + std::to_string(refused);
   auto r = send_tcp("127.0.0.1", refused, kDrawerPulse);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "No se pudo conectar a impresora TCP " + at + ": Connection refused (os error 111)");
+  EXPECT_EQ(r.error(),
+            "No se pudo conectar a impresora TCP " + at + ": Connection refused (os error 111)");
 
   // A port written into the host goes to the resolver as part of the name.
   r = send_tcp("127.0.0.1:9101", refused, kDrawerPulse);
   ASSERT_FALSE(r.has_value());
-  EXPECT_TRUE(r.error().starts_with("Dirección de impresora inválida (127.0.0.1:9101:" +
-                                    std::to_string(refused) + "): "))
+  EXPECT_TRUE(r.error().starts_with(
+      "Dirección de impresora inválida (127.0.0.1:9101:" + std::to_string(refused) + "): "))
       << r.error();
 
   r = send_tcp(std::string("caja\0x", 6), 9100, kDrawerPulse);
@@ -155,8 +159,8 @@ TEST(TcpTransport, OnlyTheFirstAddressIsTried) {
   auto r = send_tcp("  impresora-caja\t", hanging.port(), kDrawerPulse, resolver);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "No se pudo conectar a impresora TCP impresora-caja:" + std::to_string(hanging.port()) +
-                           ": connection timed out");
+  EXPECT_EQ(r.error(), "No se pudo conectar a impresora TCP impresora-caja:" +
+                           std::to_string(hanging.port()) + ": connection timed out");
   EXPECT_GE(took, 3900ms);
   EXPECT_LT(took, 10s);
   EXPECT_EQ(printer.accepted(), 0u);
@@ -169,8 +173,9 @@ TEST(TcpTransport, PrinterThatStopsReadingEndsTheJobAtTheSendTimeOut) {
   auto r = send_tcp("127.0.0.1", printer.port(), big);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "Error enviando bytes ESC/POS a 127.0.0.1:" + std::to_string(printer.port()) +
-                           ": Resource temporarily unavailable (os error 11)");
+  EXPECT_EQ(r.error(),
+            "Error enviando bytes ESC/POS a 127.0.0.1:" + std::to_string(printer.port()) +
+                ": Resource temporarily unavailable (os error 11)");
   EXPECT_GE(took, 3900ms);
   EXPECT_LT(took, 30s);
 }

@@ -11,12 +11,13 @@ using Names = std::vector<std::string>;
 
 TEST(PrinterList, TrimmedUniqueSortedByBytes) {
   ScriptedSpooler spooler;
-  spooler.printer_names = {u"zebra", u"EPSON TM-T20", u"Microsoft Print to PDF", u"EPSON",
-                           u" EPSON ", std::nullopt, u"", u"  ", u"\\\\srv\\Cocina", u"Ñandú"};
+  spooler.printer_names = {
+      u"zebra", u"EPSON TM-T20", u"Microsoft Print to PDF", u"EPSON", u" EPSON ", std::nullopt,
+      u"",      u"  ",           u"\\\\srv\\Cocina",        u"Ñandú"};
   auto got = list_system_printers(spooler);
   ASSERT_TRUE(got.has_value()) << got.error();
-  EXPECT_EQ(*got, (Names{"EPSON", "EPSON TM-T20", "Microsoft Print to PDF", "\\\\srv\\Cocina", "zebra",
-                         "Ñandú"}));
+  EXPECT_EQ(*got, (Names{"EPSON", "EPSON TM-T20", "Microsoft Print to PDF", "\\\\srv\\Cocina",
+                         "zebra", "Ñandú"}));
 }
 
 TEST(PrinterList, NoPrinterIsAnEmptyList) {
@@ -42,7 +43,8 @@ TEST(PrinterList, SizeQueryFailures) {
     spooler.enum_needed = 48;
     auto got = list_system_printers(spooler);
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error(), "No se pudo consultar el tamaño de lista de impresoras Windows (Win32 error 5).");
+    EXPECT_EQ(got.error(),
+              "No se pudo consultar el tamaño de lista de impresoras Windows (Win32 error 5).");
   }
 }
 

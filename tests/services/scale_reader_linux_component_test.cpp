@@ -13,7 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::PtyScale;
 
-ReadScaleRequest request_for(const PtyScale& scale) { return {scale.port_name(), std::nullopt, std::nullopt}; }
+ReadScaleRequest request_for(const PtyScale& scale) {
+  return {scale.port_name(), std::nullopt, std::nullopt};
+}
 
 struct ScaleReaderOnPty : testing::Test {
   std::unique_ptr<platform::SerialFacility> serial = platform::make_linux_serial_facility();
@@ -33,10 +35,14 @@ TEST_F(ScaleReaderOnPty, SendsThePollOfEachDialectAtTheAskedSpeed) {
     std::string poll;
     unsigned speed;
   } cases[] = {
-      {std::nullopt, std::nullopt, "P", 9600},  {"TORREY", 4800, "P", 4800},
-      {"mettler", std::nullopt, "S\r\n", 9600}, {"METTLER", 19200, "S\r\n", 19200},
-      {" METTLER", std::nullopt, "P", 9600},    {"Generic", std::nullopt, "W\r\n", 9600},
-      {"", std::nullopt, "P", 9600},            {"mettlers", std::nullopt, "P", 9600},
+      {std::nullopt, std::nullopt, "P", 9600},
+      {"TORREY", 4800, "P", 4800},
+      {"mettler", std::nullopt, "S\r\n", 9600},
+      {"METTLER", 19200, "S\r\n", 19200},
+      {" METTLER", std::nullopt, "P", 9600},
+      {"Generic", std::nullopt, "W\r\n", 9600},
+      {"", std::nullopt, "P", 9600},
+      {"mettlers", std::nullopt, "P", 9600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.protocol.value_or("(absent)"));
@@ -111,10 +117,14 @@ TEST_F(ScaleReaderOnPty, AnswersASilentScaleWithAReadingAfterTheWindow) {
 }
 
 TEST_F(ScaleReaderOnPty, ReplacesInvalidUtf8) {
-  scale.answer({{0ms, "\xFF" "1.5\xC3kg\r\n"}});
+  scale.answer({{0ms,
+                 "\xFF"
+                 "1.5\xC3kg\r\n"}});
   auto r = read(request_for(scale));
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->raw, "\uFFFD" "1.5\uFFFDkg");
+  EXPECT_EQ(r->raw,
+            "\uFFFD"
+            "1.5\uFFFDkg");
   EXPECT_EQ(r->weight_kg, 1.5);
 }
 
@@ -137,14 +147,16 @@ TEST_F(ScaleReaderOnPty, RefusesAPortThatDoesNotExist) {
   auto r = read_scale_weight({"/dev/ttyBRELVIK-absent", std::nullopt, std::nullopt}, *serial);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "No se pudo abrir el puerto /dev/ttyBRELVIK-absent a 9600 bps: No such file or directory (os error 2)");
+            "No se pudo abrir el puerto /dev/ttyBRELVIK-absent a 9600 bps: No such file or "
+            "directory (os error 2)");
 }
 
 TEST_F(ScaleReaderOnPty, FailsWhenTheLineGoesAwayMidReply) {
   scale.answer({{0ms, "ST,GS,"}, {100ms, "", true}});
   auto r = read(request_for(scale));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Error leyendo báscula en " + scale.port_name() + ": Input/output error (os error 5)");
+  EXPECT_EQ(r.error(),
+            "Error leyendo báscula en " + scale.port_name() + ": Input/output error (os error 5)");
 }
 
 }  // namespace

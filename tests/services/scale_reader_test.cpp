@@ -55,7 +55,8 @@ class ScriptedPort : public platform::SerialPort {
     EXPECT_EQ(buf.size(), kScaleReadChunk);
     if (script_.empty()) {
       clock_.t += 350ms;
-      return std::unexpected(SerialReadError{SerialReadFailure::TimedOut, {110, "operation timed out"}});
+      return std::unexpected(
+          SerialReadError{SerialReadFailure::TimedOut, {110, "operation timed out"}});
     }
     Read r = std::move(script_.front());
     script_.pop_front();
@@ -84,16 +85,19 @@ class ScriptedSerial : public platform::SerialFacility {
   bool poll_fails = false;
   std::optional<PlatformError> open_error;
 
-  std::expected<std::unique_ptr<platform::SerialPort>, PlatformError> open(std::string_view name,
-                                                                           std::uint32_t baud) override {
+  std::expected<std::unique_ptr<platform::SerialPort>, PlatformError> open(
+      std::string_view name, std::uint32_t baud) override {
     log.name = name;
     log.baud = baud;
     if (open_error) return std::unexpected(*open_error);
     return std::make_unique<ScriptedPort>(log, clock, std::move(script), poll_fails);
   }
-  std::expected<std::vector<platform::SerialPortInfo>, PlatformError> list_ports() override { return {}; }
+  std::expected<std::vector<platform::SerialPortInfo>, PlatformError> list_ports() override {
+    return {};
+  }
 
-  std::expected<ScaleReading, std::string> read(ReadScaleRequest req = {"COM3", std::nullopt, std::nullopt}) {
+  std::expected<ScaleReading, std::string> read(ReadScaleRequest req = {"COM3", std::nullopt,
+                                                                        std::nullopt}) {
     return read_scale_weight(req, *this, clock);
   }
 };
@@ -102,9 +106,17 @@ constexpr SerialReadFailure kTimeout = SerialReadFailure::TimedOut;
 
 TEST(ScaleProtocol, ChoosesThePollByTheWholeUpperCasedText) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"METTLER", "S\r\n"}, {"mettler", "S\r\n"}, {"MeTtLeR", "S\r\n"}, {"GENERIC", "W\r\n"},
-      {"generic", "W\r\n"}, {"TORREY", "P"},      {"", "P"},            {" METTLER", "P"},
-      {"METTLER ", "P"},    {"metler", "P"},      {"GENERIC\n", "P"},
+      {"METTLER", "S\r\n"},
+      {"mettler", "S\r\n"},
+      {"MeTtLeR", "S\r\n"},
+      {"GENERIC", "W\r\n"},
+      {"generic", "W\r\n"},
+      {"TORREY", "P"},
+      {"", "P"},
+      {" METTLER", "P"},
+      {"METTLER ", "P"},
+      {"metler", "P"},
+      {"GENERIC\n", "P"},
   };
   for (const auto& [protocol, poll] : cases) {
     const auto bytes = scale_poll_command(scale_protocol(protocol));
@@ -136,7 +148,8 @@ TEST(ReadScaleWeight, ReportsAnOpenFailureWithTheNameAsGiven) {
   serial.open_error = PlatformError{16, "Device or resource busy (os error 16)"};
   auto r = serial.read({" COM3 ", std::nullopt, std::nullopt});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No se pudo abrir el puerto  COM3  a 9600 bps: Device or resource busy (os error 16)");
+  EXPECT_EQ(r.error(),
+            "No se pudo abrir el puerto  COM3  a 9600 bps: Device or resource busy (os error 16)");
 }
 
 TEST(ReadScaleWeight, GoesOnWhenThePollCannotBeSent) {
@@ -157,21 +170,37 @@ TEST(ReadScaleWeight, FollowsTheWindowAndTheStopRule) {
     std::string raw;
   } cases[] = {
       {"a read that ends exactly at 1.2 s is the last",
-       {{1200ms, kTimeout}, {0ms, std::string("1 kg\r\n")}}, 1, ""},
+       {{1200ms, kTimeout}, {0ms, std::string("1 kg\r\n")}},
+       1,
+       ""},
       {"one just before the end is followed by another",
-       {{1199ms, kTimeout}, {0ms, std::string("1 kg\r\n")}}, 2, "1 kg"},
+       {{1199ms, kTimeout}, {0ms, std::string("1 kg\r\n")}},
+       2,
+       "1 kg"},
       {"a read that is running when the window closes still counts",
-       {{1100ms, kTimeout}, {300ms, std::string("3 kg")}}, 2, "3 kg"},
+       {{1100ms, kTimeout}, {300ms, std::string("3 kg")}},
+       2,
+       "3 kg"},
       {"empty reads go on",
-       {{10ms, std::string()}, {10ms, std::string()}, {10ms, std::string("1 kg\r\n")}}, 3, "1 kg"},
+       {{10ms, std::string()}, {10ms, std::string()}, {10ms, std::string("1 kg\r\n")}},
+       3,
+       "1 kg"},
       {"a line end within the first 3 bytes does not stop",
-       {{0ms, std::string("\r\n")}, {0ms, std::string("5\r\n")}}, 2, "5"},
+       {{0ms, std::string("\r\n")}, {0ms, std::string("5\r\n")}},
+       2,
+       "5"},
       {"only this read's bytes count for the line end",
-       {{0ms, std::string("ab\n")}, {0ms, std::string("cd")}, {0ms, kTimeout}}, 3, "ab\ncd"},
+       {{0ms, std::string("ab\n")}, {0ms, std::string("cd")}, {0ms, kTimeout}},
+       3,
+       "ab\ncd"},
       {"a time-out after data ends the reply",
-       {{0ms, std::string("7 kg")}, {350ms, kTimeout}, {0ms, std::string("junk\r\n")}}, 2, "7 kg"},
+       {{0ms, std::string("7 kg")}, {350ms, kTimeout}, {0ms, std::string("junk\r\n")}},
+       2,
+       "7 kg"},
       {"a time-out before data waits on",
-       {{350ms, kTimeout}, {350ms, kTimeout}, {0ms, std::string("8 kg\r")}}, 3, "8 kg"},
+       {{350ms, kTimeout}, {350ms, kTimeout}, {0ms, std::string("8 kg\r")}},
+       3,
+       "8 kg"},
       {"silence costs four time-outs", {}, 4, ""},
   };
   for (const auto& c : cases) {

@@ -10,11 +10,13 @@ using platform::SerialPortKind;
 
 struct ListedSerial : platform::SerialFacility {
   std::expected<std::vector<SerialPortInfo>, platform::PlatformError> ports;
-  std::expected<std::unique_ptr<platform::SerialPort>, platform::PlatformError> open(std::string_view,
-                                                                                     std::uint32_t) override {
+  std::expected<std::unique_ptr<platform::SerialPort>, platform::PlatformError> open(
+      std::string_view, std::uint32_t) override {
     return std::unexpected(platform::PlatformError{2, "unused"});
   }
-  std::expected<std::vector<SerialPortInfo>, platform::PlatformError> list_ports() override { return ports; }
+  std::expected<std::vector<SerialPortInfo>, platform::PlatformError> list_ports() override {
+    return ports;
+  }
 };
 
 TEST(MapComPortEntry, NamesTheKindAndPassesUsbTextsOnly) {
@@ -22,11 +24,15 @@ TEST(MapComPortEntry, NamesTheKindAndPassesUsbTextsOnly) {
     SerialPortInfo in;
     ComPortEntry out;
   } cases[] = {
-      {{"COM3", SerialPortKind::Usb, "FTDI", "FT232R USB UART"}, {"COM3", "USB", "FTDI", "FT232R USB UART"}},
-      {{"COM4", SerialPortKind::Usb, std::nullopt, std::nullopt}, {"COM4", "USB", std::nullopt, std::nullopt}},
+      {{"COM3", SerialPortKind::Usb, "FTDI", "FT232R USB UART"},
+       {"COM3", "USB", "FTDI", "FT232R USB UART"}},
+      {{"COM4", SerialPortKind::Usb, std::nullopt, std::nullopt},
+       {"COM4", "USB", std::nullopt, std::nullopt}},
       {{"COM5", SerialPortKind::Pci, "x", "y"}, {"COM5", "PCI", std::nullopt, std::nullopt}},
-      {{"COM6", SerialPortKind::Bluetooth, "x", "y"}, {"COM6", "Bluetooth", std::nullopt, std::nullopt}},
-      {{"COM1", SerialPortKind::Unknown, std::nullopt, std::nullopt}, {"COM1", "Serial", std::nullopt, std::nullopt}},
+      {{"COM6", SerialPortKind::Bluetooth, "x", "y"},
+       {"COM6", "Bluetooth", std::nullopt, std::nullopt}},
+      {{"COM1", SerialPortKind::Unknown, std::nullopt, std::nullopt},
+       {"COM1", "Serial", std::nullopt, std::nullopt}},
   };
   for (const auto& c : cases) {
     const ComPortEntry e = map_com_port_entry(c.in);
@@ -60,7 +66,8 @@ TEST(ListSerialPorts, IsEmptyWithoutPortsAndFailsWithTheFacilityText) {
   serial.ports = std::unexpected(platform::PlatformError{13, "Permission denied (os error 13)"});
   auto failed = list_serial_ports(serial);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "No se pudieron enumerar los puertos Serial/USB: Permission denied (os error 13)");
+  EXPECT_EQ(failed.error(),
+            "No se pudieron enumerar los puertos Serial/USB: Permission denied (os error 13)");
 }
 
 }  // namespace

@@ -6,12 +6,15 @@ namespace brelvik::services {
 namespace {
 
 const std::string kEmpty = "La URL del servidor no puede estar vacía.";
-std::string invalid(std::string_view s) { return "URL del servidor inválida: '" + std::string(s) + "'"; }
+std::string invalid(std::string_view s) {
+  return "URL del servidor inválida: '" + std::string(s) + "'";
+}
 std::string no_host(std::string_view s) {
   return "La URL '" + std::string(s) + "' no incluye un host válido.";
 }
 std::string plain_http(std::string_view host) {
-  return "Por seguridad, HTTP sin cifrar solo está permitido para localhost o red LAN privada (no '" +
+  return "Por seguridad, HTTP sin cifrar solo está permitido para localhost o red LAN privada (no "
+         "'" +
          std::string(host) + "'). Usa HTTPS.";
 }
 std::string scheme(std::string_view s) {
@@ -88,7 +91,7 @@ TEST(TrimHostBrackets, RemovesBracketsOnlyAtTheEnds) {
     std::string_view in, out;
   } cases[] = {
       {"[::1]", "::1"}, {"[[::1]]", "::1"}, {"]x[", "x"}, {"a[b]c", "a[b]c"},
-      {"[]", ""},       {"", ""},           {"[a", "a"}, {"localhost", "localhost"},
+      {"[]", ""},       {"", ""},           {"[a", "a"},  {"localhost", "localhost"},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_host_brackets(c.in), c.out) << c.in;
 }

@@ -31,7 +31,7 @@ class ScriptedProbe : public ProbeSystem {
   bool throw_on_resolve = false;
 
   std::chrono::steady_clock::time_point now() override {
-    const auto step = clock_steps.empty() ? 0ns
+    const auto step = clock_steps.empty()           ? 0ns
                       : calls_ < clock_steps.size() ? clock_steps[calls_]
                                                     : clock_steps.back();
     ++calls_;
@@ -44,8 +44,8 @@ class ScriptedProbe : public ProbeSystem {
     resolved_on = std::this_thread::get_id();
     return resolution;
   }
-  std::expected<platform::TcpConnection, PlatformError> connect(const SocketAddress&,
-                                                                std::chrono::nanoseconds timeout) override {
+  std::expected<platform::TcpConnection, PlatformError> connect(
+      const SocketAddress&, std::chrono::nanoseconds timeout) override {
     timeouts.push_back(timeout);
     const bool ok = timeouts.size() <= accepts.size() && accepts[timeouts.size() - 1];
     if (ok) return platform::TcpConnection{};
@@ -84,14 +84,25 @@ TEST(ProbeServer, OutcomesAndTheirMessages) {
     std::vector<bool> accepts;
     ServerHealth want;
   } cases[] = {
-      {"second address accepts", {0ns, 1'999'999ns}, std::vector{addr(1, 443), addr(2, 443)},
-       {false, true}, {true, "[::1]", 443, 5, std::nullopt}},
-      {"resolver fails", {0ns, 1'999'999ns},
-       std::unexpected(PlatformError{0, "Name or service not known"}), {},
+      {"second address accepts",
+       {0ns, 1'999'999ns},
+       std::vector{addr(1, 443), addr(2, 443)},
+       {false, true},
+       {true, "[::1]", 443, 5, std::nullopt}},
+      {"resolver fails",
+       {0ns, 1'999'999ns},
+       std::unexpected(PlatformError{0, "Name or service not known"}),
+       {},
        {false, "[::1]", 443, 1, "No se pudo resolver [::1]:443: Name or service not known"}},
-      {"nothing resolved", {0ns, 7'000'000ns}, std::vector<SocketAddress>{}, {},
+      {"nothing resolved",
+       {0ns, 7'000'000ns},
+       std::vector<SocketAddress>{},
+       {},
        {false, "[::1]", 443, 7, "Sin direcciones IP disponibles para [::1]:443"}},
-      {"resolution spent the budget", {0ns, 3s}, std::vector{addr(1, 443)}, {true},
+      {"resolution spent the budget",
+       {0ns, 3s},
+       std::vector{addr(1, 443)},
+       {true},
        {false, "[::1]", 443, 6000, "Tiempo de espera agotado al conectar con el servidor."}},
   };
   for (auto& c : cases) {

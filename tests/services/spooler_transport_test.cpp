@@ -21,13 +21,15 @@ TEST(SpoolerTransport, PrintsOneRawJobOnTheNamedPrinter) {
   EXPECT_EQ(spooler.datatype, u"RAW");
   EXPECT_FALSE(spooler.output_file_given);
   EXPECT_EQ(spooler.received, kJob);
-  EXPECT_EQ(spooler.calls, (Calls{"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "WritePrinter",
-                                  "EndPagePrinter", "EndDocPrinter", "ClosePrinter"}));
+  EXPECT_EQ(spooler.calls,
+            (Calls{"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "WritePrinter",
+                   "EndPagePrinter", "EndDocPrinter", "ClosePrinter"}));
 }
 
 TEST(SpoolerTransport, AbsentOrBlankNameUsesTheDefaultPrinter) {
-  for (std::optional<std::string> name : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                          std::optional<std::string>{" \u3000 "}}) {
+  for (std::optional<std::string> name :
+       {std::optional<std::string>{}, std::optional<std::string>{""},
+        std::optional<std::string>{" \u3000 "}}) {
     ScriptedSpooler spooler;
     spooler.default_printer = u"  Caja principal ";
     auto used = send_raw_to_spooler(name, kJob, spooler);
@@ -48,11 +50,20 @@ TEST(SpoolerTransport, DefaultPrinterFailures) {
   const Case cases[] = {
       {"no default", [](ScriptedSpooler& s) { s.default_printer.reset(); },
        "No hay impresora predeterminada configurada en Windows (Win32 error 2)."},
-      {"size query fails otherwise", [](ScriptedSpooler& s) { s.size_answer = {{false, 40, 1722}}; },
+      {"size query fails otherwise",
+       [](ScriptedSpooler& s) {
+         s.size_answer = {{false, 40, 1722}};
+       },
        "No hay impresora predeterminada configurada en Windows (Win32 error 1722)."},
-      {"insufficient buffer with size 0", [](ScriptedSpooler& s) { s.size_answer = {{false, 0, 122}}; },
+      {"insufficient buffer with size 0",
+       [](ScriptedSpooler& s) {
+         s.size_answer = {{false, 0, 122}};
+       },
        "No hay impresora predeterminada configurada en Windows (Win32 error 122)."},
-      {"success with size 0", [](ScriptedSpooler& s) { s.size_answer = {{true, 0, 0}}; },
+      {"success with size 0",
+       [](ScriptedSpooler& s) {
+         s.size_answer = {{true, 0, 0}};
+       },
        "No hay impresora predeterminada configurada en Windows."},
       {"fetch fails", [](ScriptedSpooler& s) { s.default_fetch_error = 1801; },
        "No se pudo obtener la impresora predeterminada de Windows (Win32 error 1801)."},
@@ -87,13 +98,25 @@ TEST(SpoolerTransport, FailureTable) {
     Calls after;
   };
   const Case cases[] = {
-      {"OpenPrinterW", 1801, "No se pudo abrir la impresora 'Caja' en Windows (Win32 error 1801).", {}},
-      {"StartDocPrinterW", 5, "StartDocPrinterW falló para 'Caja' (Win32 error 5).", {"ClosePrinter"}},
-      {"StartPagePrinter", 21, "StartPagePrinter falló para 'Caja' (Win32 error 21).",
+      {"OpenPrinterW",
+       1801,
+       "No se pudo abrir la impresora 'Caja' en Windows (Win32 error 1801).",
+       {}},
+      {"StartDocPrinterW",
+       5,
+       "StartDocPrinterW falló para 'Caja' (Win32 error 5).",
+       {"ClosePrinter"}},
+      {"StartPagePrinter",
+       21,
+       "StartPagePrinter falló para 'Caja' (Win32 error 21).",
        {"EndDocPrinter", "ClosePrinter"}},
-      {"EndPagePrinter", 29, "Error cerrando trabajo de impresión en 'Caja' (Win32 error 29).",
+      {"EndPagePrinter",
+       29,
+       "Error cerrando trabajo de impresión en 'Caja' (Win32 error 29).",
        {"EndDocPrinter", "ClosePrinter"}},
-      {"EndDocPrinter", 1722, "Error cerrando trabajo de impresión en 'Caja' (Win32 error 1722).",
+      {"EndDocPrinter",
+       1722,
+       "Error cerrando trabajo de impresión en 'Caja' (Win32 error 1722).",
        {"ClosePrinter"}},
   };
   for (const auto& c : cases) {
