@@ -31,25 +31,35 @@ constexpr std::array<std::uint8_t, 256> make_latin1_table() {
 }
 constexpr auto kLatin1 = make_latin1_table();
 
-// Appends the printer text; never more bytes than the text has.
-void append_printer_ascii(std::string_view text, std::vector<std::uint8_t>& out) {
+// Writes the printer text at out, which has room for text.size() bytes (never more are
+// needed); gives the end of what was written.
+std::uint8_t* write_printer_ascii(std::string_view text, std::uint8_t* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
     const unsigned char b = s[i];
     if (b < 0x80) {
-      out.push_back(kLatin1[b]);
+      *out++ = kLatin1[b];
       ++i;
     } else if ((b == 0xC2 || b == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-      out.push_back(kLatin1[((b & 0x03u) << 6) | (s[i + 1] & 0x3Fu)]);
+      *out++ = kLatin1[((b & 0x03u) << 6) | (s[i + 1] & 0x3Fu)];
       i += 2;
     } else {
       // Everything else is one space per code point (or per maximal invalid subpart).
-      out.push_back(' ');
+      *out++ = ' ';
       i += text::decode_one(text, i).length;
     }
   }
+  return out;
+}
+
+// Appends the printer text to out within its reserved capacity.
+void append_printer_ascii(std::string_view text, std::vector<std::uint8_t>& out) {
+  const std::size_t at = out.size();
+  out.resize(at + text.size());
+  std::uint8_t* end = write_printer_ascii(text, out.data() + at);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace

@@ -46,17 +46,17 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
   const std::size_t needed = rest == 0 ? 0 : 4 - rest;
   if (!padding_well_formed || pads != needed) return std::unexpected(std::string("Invalid padding"));
 
-  std::vector<std::uint8_t> out;
-  out.reserve(symbols / 4 * 3 + 2);
+  std::vector<std::uint8_t> out(symbols / 4 * 3 + (rest == 0 ? 0 : rest - 1));
+  std::uint8_t* o = out.data();
   std::size_t i = 0;
   for (; i + 4 <= symbols; i += 4) {
     std::uint32_t v = (std::uint32_t{kTable[static_cast<unsigned char>(text[i])]} << 18) |
                       (std::uint32_t{kTable[static_cast<unsigned char>(text[i + 1])]} << 12) |
                       (std::uint32_t{kTable[static_cast<unsigned char>(text[i + 2])]} << 6) |
                       std::uint32_t{kTable[static_cast<unsigned char>(text[i + 3])]};
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
+    *o++ = static_cast<std::uint8_t>(v >> 16);
+    *o++ = static_cast<std::uint8_t>(v >> 8);
+    *o++ = static_cast<std::uint8_t>(v);
   }
   if (rest != 0) {
     std::uint32_t v = 0;
@@ -70,8 +70,8 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
       return std::unexpected(symbol_error("Invalid last symbol ", last, symbols - 1));
     }
     v >>= spare;
-    if (rest == 3) out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
+    if (rest == 3) *o++ = static_cast<std::uint8_t>(v >> 8);
+    *o = static_cast<std::uint8_t>(v);
   }
   return out;
 }
