@@ -1,6 +1,5 @@
 #include "url/host.h"
 
-#include <vector>
 
 #include "platform/idna.h"
 #include "text/unicode.h"
@@ -32,16 +31,18 @@ bool is_forbidden_domain_byte(unsigned char c) {
   return is_forbidden_host_byte(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-std::vector<std::string_view> split_dots(std::string_view s) {
-  std::vector<std::string_view> parts;
+// Splits on '.' into at most max_parts parts; gives 0 when there are more.
+std::size_t split_dots(std::string_view s, std::string_view* parts, std::size_t max_parts) {
+  std::size_t n = 0;
   std::size_t start = 0;
   for (;;) {
+    if (n == max_parts) return 0;
     const std::size_t dot = s.find('.', start);
     if (dot == std::string_view::npos) {
-      parts.push_back(s.substr(start));
-      return parts;
+      parts[n++] = s.substr(start);
+      return n;
     }
-    parts.push_back(s.substr(start, dot - start));
+    parts[n++] = s.substr(start, dot - start);
     start = dot + 1;
   }
 }
@@ -113,20 +114,23 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
 }  // namespace
 
 std::optional<std::uint32_t> parse_ipv4_host(std::string_view input) {
-  std::vector<std::string_view> parts = split_dots(input);
-  if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-  if (parts.size() > 4) return std::nullopt;
+  // Five slots: a trailing empty part after four numbers is still allowed.
+  std::string_view parts[5];
+  std::size_t count = split_dots(input, parts, 5);
+  if (count == 0) return std::nullopt;
+  if (parts[count - 1].empty() && count > 1) --count;
+  if (count > 4) return std::nullopt;
   std::uint64_t numbers[4];
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     auto n = parse_ipv4_number(parts[i]);
     if (!n) return std::nullopt;
     numbers[i] = *n;
   }
-  const std::size_t last = parts.size() - 1;
+  const std::size_t last = count - 1;
   for (std::size_t i = 0; i < last; ++i) {
     if (numbers[i] > 255) return std::nullopt;
   }
-  if (numbers[last] >= (1ull << (8 * (5 - parts.size())))) return std::nullopt;
+  if (numbers[last] >= (1ull << (8 * (5 - count)))) return std::nullopt;
   std::uint64_t address = numbers[last];
   for (std::size_t i = 0; i < last; ++i) address += numbers[i] << (8 * (3 - i));
   return static_cast<std::uint32_t>(address);
@@ -269,12 +273,13 @@ std::string serialize_ipv6(const Ipv6Address& address) {
 }
 
 bool ends_in_a_number(std::string_view domain) {
-  std::vector<std::string_view> parts = split_dots(domain);
-  if (parts.back().empty()) {
-    if (parts.size() == 1) return false;
-    parts.pop_back();
+  // One trailing dot is ignored ("1.2.3.4." is IPv4); a lone dot has no number.
+  if (domain.ends_with('.')) {
+    if (domain.size() == 1) return false;
+    domain.remove_suffix(1);
   }
-  const std::string_view last = parts.back();
+  const std::size_t dot = domain.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
   if (last.empty()) return false;
   bool digits = true;
   for (char c : last) digits = digits && is_ascii_digit(c);
@@ -295,7 +300,13 @@ std::optional<Host> parse_host(std::string_view input, HostRules rules) {
   }
   if (rules == HostRules::opaque) return parse_opaque_host(input);
   if (input.empty()) return std::nullopt;
-  const std::string domain = text::decode_utf8_lossy(percent_decode(input));
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = text::decode_utf8_lossy(percent_decode(input));
+    domain = decoded;
+  }
+  // Without '%' the input is already valid UTF-8 (the parser decoded it lossily).
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::nullopt;
   Host host;

@@ -33,6 +33,9 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
 bool is_valid_utf8(std::string_view s) {
+  bool ascii = true;
+  for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return true;
   for (std::size_t i = 0; i < s.size();) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
@@ -331,9 +334,11 @@ std::optional<Url> parse_url(std::string_view raw) {
             url.fragment.emplace();
             state = State::fragment;
           }
-        } else {
+        } else if (in_encode_set(static_cast<unsigned char>(c), EncodeSet::path)) {
           const char b = static_cast<char>(c);
           percent_encode_append(buffer, std::string_view(&b, 1), EncodeSet::path);
+        } else {
+          buffer.push_back(static_cast<char>(c));
         }
         break;
 
