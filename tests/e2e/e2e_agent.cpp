@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -113,6 +114,18 @@ int main(int argc, char** argv) {
           return TRUE;
         },
         &app);
+    // For the start-up benchmark: when the first page has loaded (CLOCK_MONOTONIC).
+    if (auto* w = main_window(app))
+      g_signal_connect(w->webview(), "load-changed",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+                         if (e != WEBKIT_LOAD_FINISHED) return;
+                         timespec ts;
+                         clock_gettime(CLOCK_MONOTONIC, &ts);
+                         say("loaded " + std::to_string(static_cast<long long>(ts.tv_sec) *
+                                                            1000000000LL +
+                                                        ts.tv_nsec));
+                       }),
+                       nullptr);
     say("ready");
   };
   return brelvik::run(argc, argv, std::move(hooks));
