@@ -133,6 +133,14 @@ TEST_F(AgentTest, BridgeAdmitsAndRefusesAsTheAccessTableSays) {
   EXPECT_EQ(invoke("plugin:app|exit"), rejected("Command plugin:app|exit not allowed by ACL"));
   EXPECT_EQ(invoke("plugin:window|is_visible"), json({{"value", true}}));
   EXPECT_EQ(invoke("plugin:menu|new"), rejected("Command plugin:menu|new not found"));
+  // The facilities' and the event module's page API.
+  EXPECT_EQ(call("return await __BRELVIK__.windowState.filename();"),
+            json({{"value", ".window-state.json"}}));
+  EXPECT_EQ(call("return await __BRELVIK__.autostart.isEnabled();"), json({{"value", false}}));
+  EXPECT_EQ(call("return await new Promise(async (ok) => {"
+                 "  await __BRELVIK__.event.listen('ping', (e) => ok(e.payload));"
+                 "  await __BRELVIK__.event.emit('ping', { n: 7 }); });"),
+            json({{"value", {{"n", 7}}}}));
 
   // A refused origin: http on the IPv6 loopback.
   HttpTestServer v6("::1");
@@ -269,6 +277,14 @@ TEST_F(AgentTest, PlacementIsSavedAtExitAndRestoredAtStart) {
            after["y"] == before["y"];
   })) << before << " " << after;
   EXPECT_EQ(after["visible"], true);
+
+  // The minimum size holds whatever the window manager is asked for.
+  std::string shrink = "DISPLAY=" + session_->display() +
+                       " xdotool search --name 'Brelvik Print' windowsize 400 300";
+  ASSERT_EQ(std::system(shrink.c_str()), 0);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_GE(state()["width"].get<int>(), 880);
+  EXPECT_GE(state()["height"].get<int>(), 620);
 }
 
 }  // namespace
