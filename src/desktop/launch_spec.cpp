@@ -35,8 +35,13 @@ LaunchSpec launch_spec_from_context(context::ApplicationContext ctx) {
     ws.focus = w.focus;
     ws.visible = w.visible;
     ws.decorations = w.decorations;
+    ws.focusable = w.focusable;
     ws.always_on_top = w.always_on_top;
+    ws.always_on_bottom = w.always_on_bottom;
+    ws.visible_on_all_workspaces = w.visible_on_all_workspaces;
     ws.skip_taskbar = w.skip_taskbar;
+    ws.javascript_disabled = w.javascript_disabled;
+    ws.user_agent = w.user_agent;
     spec.windows.push_back(std::move(ws));
   }
   spec.assets = std::shared_ptr<context::AssetProvider>(std::move(ctx.assets));

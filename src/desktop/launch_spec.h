@@ -32,8 +32,13 @@ struct WindowSpec {
   bool focus = true;
   bool visible = true;
   bool decorations = true;
+  bool focusable = true;
   bool always_on_top = false;
+  bool always_on_bottom = false;
+  bool visible_on_all_workspaces = false;
   bool skip_taskbar = false;
+  bool javascript_disabled = false;
+  std::optional<std::string> user_agent;
 };
 
 // The page that makes a call, as the script bridge established it.

@@ -196,12 +196,18 @@ TEST_F(AgentTest, CrossOriginFrameAndWrongInvokeKeyCallNothing) {
       "'wrong', cmd: 'hide_to_tray', args: '{}', href: location.href }));",
       "bridge");
   EXPECT_EQ(dropped, json({{"value", nullptr}}));
-  // So does a message whose stamped address is not the page the window shows.
-  json forged = call(
-      "return await window.webkit.messageHandlers.brelvik.postMessage(JSON.stringify({ key: "
-      "'wrong', cmd: 'hide_to_tray', args: '{}', href: 'brelvik://localhost/index.html' }));",
-      "bridge");
-  EXPECT_EQ(forged, json({{"value", nullptr}}));
+  // With the right key, a message whose stamped address is not the page the window shows is
+  // dropped as well; the same message with the true address is answered.
+  std::string key = request("key", "key").substr(4);
+  auto post = [&](const std::string& href) {
+    return call("return await window.webkit.messageHandlers.brelvik.postMessage(JSON.stringify({ key: " +
+                    json(key).dump() + ", cmd: 'plugin:window|is_visible', args: '{}', href: " + href + " }));",
+                "bridge");
+  };
+  EXPECT_EQ(post("'brelvik://localhost/index.html'"), json({{"value", nullptr}}));
+  EXPECT_EQ(post("'http://localhost:" + std::to_string(http_.port()) + "/host.html'"),
+            json({{"value", nullptr}}));
+  EXPECT_EQ(post("location.href"), json({{"value", "{\"ok\":true}"}}));
   EXPECT_EQ(state()["visible"], true);
   // The page's own call still works.
   EXPECT_EQ(invoke("plugin:window|is_visible"), json({{"value", true}}));

@@ -5,6 +5,7 @@
 //                             of an async function, its value written as JSON)
 //   close                  -> "ok"  (a close request, as the window manager's close button sends)
 //   state                  -> "state {json}"
+//   key                    -> "key KEY" (the invoke key the relay adds)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -40,6 +41,10 @@ void handle(brelvik::desktop::App& app, const std::string& line) {
   if (cmd == "navigate") {
     (void)w->navigate(rest);
     return say("ok");
+  }
+  if (cmd == "key") {
+    auto* gtk_app = dynamic_cast<brelvik::desktop::gtk::GtkApp*>(&app);
+    return say("key " + (gtk_app ? gtk_app->invoke_key() : std::string()));
   }
   if (cmd == "close") {
     gtk_window_close(w->gtk_window());

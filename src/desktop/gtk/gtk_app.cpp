@@ -286,6 +286,8 @@ void GtkApp::create_window(const WindowSpec& ws) {
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, !ws.javascript_disabled);
+  if (ws.user_agent) webkit_settings_set_user_agent(settings, ws.user_agent->c_str());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
                                             "user-content-manager", ucm, "settings", settings,
                                             nullptr));

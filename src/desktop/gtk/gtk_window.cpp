@@ -33,9 +33,12 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowSpec& spec, WebKitWebView* w
   if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geom, GdkWindowHints(hints));
   gtk_window_set_resizable(window_, spec.resizable);
   gtk_window_set_decorated(window_, spec.decorations);
+  gtk_window_set_deletable(window_, spec.closable);
   gtk_window_set_keep_above(window_, spec.always_on_top);
+  gtk_window_set_keep_below(window_, spec.always_on_bottom);
+  if (spec.visible_on_all_workspaces) gtk_window_stick(window_);
   gtk_window_set_skip_taskbar_hint(window_, spec.skip_taskbar);
-  gtk_window_set_accept_focus(window_, true);
+  gtk_window_set_accept_focus(window_, spec.focusable);
   gtk_window_set_focus_on_map(window_, spec.focus);
   if (spec.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   if (spec.x && spec.y) gtk_window_move(window_, px(*spec.x), px(*spec.y));
