@@ -158,11 +158,4 @@ std::function<bool(desktop::InvokeCall)> make_command_handler(CommandBodies bodi
   return [shared](desktop::InvokeCall call) { return invoke_dispatch(*shared, std::move(call)); };
 }
 
-std::string command_not_found_text(std::string_view command) {
-  std::string out = "Command ";
-  out += command;
-  out += " not found";
-  return out;
-}
-
 }  // namespace brelvik::bridge

@@ -19,9 +19,6 @@ bool invoke_dispatch(const CommandBodies& bodies, desktop::InvokeCall call);
 // The handler as the framework keeps it: owns the bodies for the application's lifetime.
 std::function<bool(desktop::InvokeCall)> make_command_handler(CommandBodies bodies);
 
-// The framework's refusal of a name the handler did not take.
-std::string command_not_found_text(std::string_view command);
-
 // The refusal when a command needs the calling window and the web view has none of its own.
 inline constexpr std::string_view kNotAWebviewWindowText =
     "the calling web view is not a single web-view window";

@@ -176,7 +176,6 @@ TEST_F(Dispatch, NamesOutsideTheTableAreLeftToTheFramework) {
   }
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(reply.count, 0);
-  EXPECT_EQ(command_not_found_text("Print_escpos_silent"), "Command Print_escpos_silent not found");
 }
 
 TEST_F(Dispatch, CommandWithoutBodyIsNotInTheTable) {
