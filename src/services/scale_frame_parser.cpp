@@ -137,10 +137,14 @@ ScaleReading parse_scale_frame(std::string_view frame) {
     *value *= kKilogramsPerPound;
   }
 
+  // std::round rounds halves away from zero; "+ 0.0" turns a "-0" reading into a plain zero.
+  const double weight_kg = std::round(*value * 1000.0) / 1000.0 + 0.0;
+  // A value near the largest double overflows when scaled to grams; it is no weight.
+  if (!std::isfinite(weight_kg)) return no_weight(std::move(raw), "Valor numérico inválido de báscula.");
+
   ScaleReading r;
   r.ok = true;
-  // std::round rounds halves away from zero; "+ 0.0" turns a "-0" reading into a plain zero.
-  r.weight_kg = std::round(*value * 1000.0) / 1000.0 + 0.0;
+  r.weight_kg = weight_kg;
   r.unit = std::move(unit);
   r.stable = stable;
   r.raw = std::move(raw);

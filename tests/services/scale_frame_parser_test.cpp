@@ -86,6 +86,8 @@ TEST(ParseScaleFrame, ReadsEveryKindOfFrame) {
       failure("1.234,5 kg", kInvalid, "1.234,5 kg"),
       failure("1..2", kInvalid, "1..2"),
       failure(std::string(400, '9') + " kg", kInvalid, std::string(400, '9') + " kg"),
+      // Finite as read, but past the largest double once scaled to grams for the rounding.
+      failure("3" + std::string(307, '0') + " kg", kInvalid, "3" + std::string(307, '0') + " kg"),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "frame \"" << c.frame << "\"");
