@@ -146,9 +146,11 @@
 
   async function listen(event, handler, options = {}) {
     const target = options.target || { kind: 'Any' };
-    const id = await call('event', 'listen', { event, target, handler: transformCallback(handler) });
+    // The page-side callback is released by its own id, the listener by the event id.
+    const handlerId = transformCallback(handler);
+    const id = await call('event', 'listen', { event, target, handler: handlerId });
     return () => {
-      unregisterCallback(id);
+      unregisterCallback(handlerId);
       return call('event', 'unlisten', { event, eventId: id });
     };
   }

@@ -98,6 +98,19 @@ test('facility calls use their command keys and arguments', async () => {
   ]);
 });
 
+test('unlisten releases the page-side handler, not only the listener', async () => {
+  const page = makePage((m) => ({ ok: m.cmd === 'plugin:event|listen' ? 7 : null }));
+  scripts.forEach(page.run);
+  const seen = [];
+  const unlisten = await page.window.__BRELVIK__.event.listen('tick', (e) => seen.push(e));
+  const handlerId = page.calls[0].args.handler;
+  page.window.__BRELVIK_INTERNALS__.runCallback(handlerId, 'one');
+  await unlisten();
+  page.window.__BRELVIK_INTERNALS__.runCallback(handlerId, 'two');
+  assert.deepEqual(seen, ['one']);
+  assert.deepEqual(page.calls[1].args, { event: 'tick', eventId: 7 });
+});
+
 test('facility scripts do nothing without the global object', async () => {
   const page = makePage(() => ({ ok: null }));
   page.run(scripts[1]);
