@@ -459,6 +459,14 @@ test('the command-call function: the global API first, then the internal bridge,
     await L.tick(1);
     await L.assertLeftFor(LAN);
   });
+  await t.test('no bridge and an address the browser cannot open', async (t) => {
+    const L = await openLauncher(t, { bridge: 'none', seed: 'http://[' });
+    await L.tick(200);
+    const s = await L.status();
+    assert.deepEqual(pick(s, ['state', 'title']), { state: 'error', title: NO_RETRY });
+    assert.notEqual(s.detail, '');
+    L.assertStayed();
+  });
 });
 
 test('the look of each state', async (t) => {
