@@ -36,6 +36,13 @@ TEST(ComPort, TheScaleAnswersTheMettlerPollThroughTheDevicePath) {
   EXPECT_DOUBLE_EQ(reading->weight_kg, 0.5);
 }
 
+TEST(ComPort, ThePortListAnswers) {
+  // Wine's setup classes hold no ports and its device map only the ones it found at start.
+  auto ports = platform::system_serial_facility().list_ports();
+  ASSERT_TRUE(ports.has_value()) << ports.error().message;
+  for (const auto& p : *ports) EXPECT_FALSE(p.name.empty());
+}
+
 TEST(ComPort, UnknownPortFailsToOpen) {
   ReadScaleRequest request;
   request.port = "COM250";
