@@ -109,6 +109,19 @@ TEST_F(ServerCheck, RefusalsRejectWithTheirText) {
   }
 }
 
+TEST_F(ServerCheck, RefusedAddressProbesNothing) {
+  // The IPv4-mapped form of 127.0.0.1 would reach this listener if it were probed.
+  test::LoopbackPrinter server;
+  auto [taken, future] =
+      invoke({{"url", "http://[::ffff:127.0.0.1]:" + std::to_string(server.port())}});
+  EXPECT_TRUE(taken);
+  const Answer a = wait(future);
+  EXPECT_FALSE(a.ok);
+  EXPECT_NE(a.json.find("HTTP sin cifrar"), std::string::npos) << a.json;
+  EXPECT_NE(a.json.find("'[::ffff:7f00:1]'"), std::string::npos) << a.json;
+  EXPECT_EQ(server.accepted(), 0u);
+}
+
 TEST(ServerCheckBody, OutsideARuntimeTaskStillAppliesThePolicyFirst) {
   const auto bodies = make_command_bodies();
   auto refused = bodies.check_server_health("http://203.0.113.5");
