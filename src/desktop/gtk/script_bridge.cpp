@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/invoke_args_parser.h"
+#include "bridge/json_parser.h"
 #include "context/admission.h"
 #include "desktop/gtk/gtk_app.h"
 #include "desktop/gtk/module_commands.h"
@@ -144,9 +145,12 @@ void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value, WebKitScriptM
   auto drop = [&] { send_envelope(*pending, nullptr); };
   if (!jsc_value_is_string(value) || !window.alive()) return drop();
   gchar* text = jsc_value_to_string(value);
-  auto msg = nlohmann::json::parse(text ? text : "", nullptr, false);
+  // The relay's envelope carries the whole argument text as one string: read it with the
+  // bridge's lean reader, which costs a fraction of the general one per byte of ticket.
+  auto parsed = bridge::parse_json_text(text ? text : "", 2);
   g_free(text);
-  if (!msg.is_object()) return drop();
+  if (!parsed || !parsed->is_object()) return drop();
+  const nlohmann::json& msg = *parsed;
   auto str = [&](const char* k) -> const std::string* {
     auto it = msg.find(k);
     return it != msg.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
