@@ -25,8 +25,8 @@ timeout 300 wine wineboot --init </dev/null >/dev/null 2>&1
 # Windows need a display driver; the null driver needs no X server. The desktop process only
 # picks it up when it starts again.
 timeout 120 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-wineserver -k
-wineserver -w
+wineserver -k || true
+wineserver -w || true
 wineserver -p </dev/null >/dev/null 2>&1
 timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 
