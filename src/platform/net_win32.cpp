@@ -129,7 +129,8 @@ std::expected<void, PlatformError> await_connect(SOCKET s,
       return std::unexpected(last_socket_error());
     }
     if (so_error != 0) return std::unexpected(os_error(so_error));
-    if (FD_ISSET(s, &failed)) return std::unexpected(PlatformError{0, "connection failed without an error"});
+    if (FD_ISSET(s, &failed))
+      return std::unexpected(PlatformError{0, "connection failed without an error"});
     return {};
   }
 }
@@ -156,8 +157,8 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
 
 TcpConnection::~TcpConnection() { close(); }
 
-std::expected<TcpConnection, PlatformError> TcpConnection::connect(const SocketAddress& address,
-                                                                   std::chrono::nanoseconds timeout) {
+std::expected<TcpConnection, PlatformError> TcpConnection::connect(
+    const SocketAddress& address, std::chrono::nanoseconds timeout) {
   const auto start = std::chrono::steady_clock::now();
   if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
   const auto max_wait = std::chrono::steady_clock::time_point::max() - start;
@@ -174,17 +175,20 @@ std::expected<TcpConnection, PlatformError> TcpConnection::connect(const SocketA
   if (auto nb = set_blocking(s, false); !nb) return std::unexpected(nb.error());
   if (::connect(s, reinterpret_cast<const sockaddr*>(&native.storage), native.length) != 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK) return std::unexpected(last_socket_error());
-    if (auto settled = await_connect(s, deadline); !settled) return std::unexpected(settled.error());
+    if (auto settled = await_connect(s, deadline); !settled)
+      return std::unexpected(settled.error());
   }
   if (auto b = set_blocking(s, true); !b) return std::unexpected(b.error());
   return conn;
 }
 
-std::expected<void, PlatformError> TcpConnection::set_send_timeout(std::chrono::nanoseconds timeout) {
+std::expected<void, PlatformError> TcpConnection::set_send_timeout(
+    std::chrono::nanoseconds timeout) {
   if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(os_error(WSAEINVAL));
   // Milliseconds, rounded up so a short time-out never becomes 0 (which means "no time-out").
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-  const DWORD value = ms >= static_cast<long long>(MAXDWORD) ? MAXDWORD - 1 : static_cast<DWORD>(ms);
+  const DWORD value =
+      ms >= static_cast<long long>(MAXDWORD) ? MAXDWORD - 1 : static_cast<DWORD>(ms);
   if (::setsockopt(static_cast<SOCKET>(handle_), SOL_SOCKET, SO_SNDTIMEO,
                    reinterpret_cast<const char*>(&value), sizeof value) != 0) {
     return std::unexpected(last_socket_error());

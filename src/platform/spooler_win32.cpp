@@ -16,7 +16,9 @@ static_assert(offsetof(PrinterInfo4, printer_name) == offsetof(PRINTER_INFO_4W, 
 static_assert(offsetof(PrinterInfo4, server_name) == offsetof(PRINTER_INFO_4W, pServerName));
 static_assert(offsetof(PrinterInfo4, attributes) == offsetof(PRINTER_INFO_4W, Attributes));
 
-wchar_t* wide(const char16_t* s) { return const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(s)); }
+wchar_t* wide(const char16_t* s) {
+  return const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(s));
+}
 
 HANDLE native(Spooler::Handle h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -24,7 +26,8 @@ class WinspoolSpooler final : public Spooler {
  public:
   bool get_default_printer(char16_t* buffer, std::uint32_t* size) override {
     DWORD n = size == nullptr ? 0 : static_cast<DWORD>(*size);
-    const BOOL ok = GetDefaultPrinterW(reinterpret_cast<wchar_t*>(buffer), size == nullptr ? nullptr : &n);
+    const BOOL ok =
+        GetDefaultPrinterW(reinterpret_cast<wchar_t*>(buffer), size == nullptr ? nullptr : &n);
     if (size != nullptr) *size = n;
     return ok != FALSE;
   }
@@ -44,7 +47,9 @@ class WinspoolSpooler final : public Spooler {
     return StartDocPrinterW(native(handle), 1, reinterpret_cast<BYTE*>(&info));
   }
 
-  bool start_page_printer(Handle handle) override { return StartPagePrinter(native(handle)) != FALSE; }
+  bool start_page_printer(Handle handle) override {
+    return StartPagePrinter(native(handle)) != FALSE;
+  }
 
   bool write_printer(Handle handle, const void* data, std::uint32_t count,
                      std::uint32_t* written) override {
@@ -62,7 +67,8 @@ class WinspoolSpooler final : public Spooler {
                      std::uint32_t* needed, std::uint32_t* returned) override {
     DWORD need = 0;
     DWORD got = 0;
-    const BOOL ok = EnumPrintersW(flags, nullptr, 4, static_cast<BYTE*>(buffer), buffer_bytes, &need, &got);
+    const BOOL ok =
+        EnumPrintersW(flags, nullptr, 4, static_cast<BYTE*>(buffer), buffer_bytes, &need, &got);
     if (needed != nullptr) *needed = need;
     if (returned != nullptr) *returned = got;
     return ok != FALSE;

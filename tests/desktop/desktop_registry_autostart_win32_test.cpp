@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ namespace brelvik::desktop::win32 {
 namespace {
 
 const wchar_t kRun[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kApproved[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+const wchar_t kApproved[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 const std::string kExe = "C:\\Program Files\\Brelvik Print\\brelvik-print.exe";
 
 std::wstring unique_name(const wchar_t* prefix) {
@@ -22,10 +23,12 @@ class FakeHives : public ::testing::Test {
  protected:
   void SetUp() override {
     base_ = L"Software\\BrelvikTests\\" + unique_name(L"autostart-");
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\machine").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &machine_, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\user").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &user_, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\machine").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &machine_, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\user").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &user_, nullptr),
+              ERROR_SUCCESS);
   }
   void TearDown() override {
     if (machine_) RegCloseKey(machine_);
@@ -35,13 +38,16 @@ class FakeHives : public ::testing::Test {
 
   static void create(HKEY hive, const wchar_t* path) {
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(hive, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(hive, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(k);
   }
   static void set_binary(HKEY hive, const wchar_t* path, const std::vector<BYTE>& data) {
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(hive, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(k, L"Brelvik Print", 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size())),
+    ASSERT_EQ(RegCreateKeyExW(hive, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, L"Brelvik Print", 0, REG_BINARY, data.data(),
+                             static_cast<DWORD>(data.size())),
               ERROR_SUCCESS);
     RegCloseKey(k);
   }
@@ -50,17 +56,20 @@ class FakeHives : public ::testing::Test {
     BYTE buf[2048];
     DWORD size = sizeof buf;
     DWORD type = 0;
-    if (RegGetValueW(hive, path, L"Brelvik Print", RRF_RT_ANY | RRF_NOEXPAND, &type, buf, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(hive, path, L"Brelvik Print", RRF_RT_ANY | RRF_NOEXPAND, &type, buf, &size) !=
+        ERROR_SUCCESS) {
       return std::nullopt;
     }
     return std::make_pair(type, std::vector<BYTE>(buf, buf + size));
   }
   static std::string text(const std::vector<BYTE>& bytes) {
-    return platform::from_wide_until_nul(
-        std::wstring_view(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t)));
+    return platform::from_wide_until_nul(std::wstring_view(
+        reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t)));
   }
 
-  RegistryAutostart autostart() { return RegistryAutostart("Brelvik Print", kExe, {"--autostart"}, {machine_, user_}); }
+  RegistryAutostart autostart() {
+    return RegistryAutostart("Brelvik Print", kExe, {"--autostart"}, {machine_, user_});
+  }
 
   std::wstring base_;
   HKEY machine_ = nullptr;
@@ -125,10 +134,12 @@ TEST_F(FakeHives, RefusedMachineHiveFallsBackToTheUser) {
   HKEY run = nullptr;
   ASSERT_EQ(RegOpenKeyExW(machine_, kRun, 0, WRITE_DAC | KEY_READ, &run), ERROR_SUCCESS);
   EXPLICIT_ACCESSW read_only{};
-  BuildExplicitAccessWithNameW(&read_only, const_cast<wchar_t*>(L"EVERYONE"), KEY_READ, SET_ACCESS, NO_INHERITANCE);
+  BuildExplicitAccessWithNameW(&read_only, const_cast<wchar_t*>(L"EVERYONE"), KEY_READ, SET_ACCESS,
+                               NO_INHERITANCE);
   PACL acl = nullptr;
   ASSERT_EQ(SetEntriesInAclW(1, &read_only, nullptr, &acl), ERROR_SUCCESS);
-  const DWORD set = SetSecurityInfo(run, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+  const DWORD set = SetSecurityInfo(run, SE_REGISTRY_KEY,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                     nullptr, nullptr, acl, nullptr);
   LocalFree(acl);
   RegCloseKey(run);
@@ -136,7 +147,8 @@ TEST_F(FakeHives, RefusedMachineHiveFallsBackToTheUser) {
   HKEY probe = nullptr;
   const LONG denied = RegOpenKeyExW(machine_, kRun, 0, KEY_SET_VALUE, &probe);
   if (probe) RegCloseKey(probe);
-  if (denied != ERROR_ACCESS_DENIED) GTEST_SKIP() << "this system lets every registry write through";
+  if (denied != ERROR_ACCESS_DENIED)
+    GTEST_SKIP() << "this system lets every registry write through";
 
   auto a = autostart();
   create(user_, kApproved);
@@ -167,14 +179,10 @@ TEST(RegistryAutostart, RoundTripInTheSystemHives) {
 
 TEST(QuoteWindowsArgument, ReadsBackAsTheSameArgument) {
   const std::pair<std::string, std::string> cases[] = {
-      {"--autostart", "--autostart"},
-      {"", "\"\""},
-      {"con espacio", "\"con espacio\""},
-      {"tab\there", "\"tab\there\""},
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"C:\\dir\\", "C:\\dir\\"},
-      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
-      {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
+      {"--autostart", "--autostart"},         {"", "\"\""},
+      {"con espacio", "\"con espacio\""},     {"tab\there", "\"tab\there\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},   {"C:\\dir\\", "C:\\dir\\"},
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""}, {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
   };
   for (const auto& [arg, quoted] : cases) {
     EXPECT_EQ(quote_windows_argument(arg), quoted) << arg;

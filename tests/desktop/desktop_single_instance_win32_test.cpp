@@ -18,13 +18,16 @@ using namespace std::string_literals;
 constexpr char kChildVariable[] = "BRELVIK_SINGLE_INSTANCE_CHILD";
 
 std::string unique_identifier() {
-  return "brelvik.test." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
+  return "brelvik.test." + std::to_string(GetCurrentProcessId()) + "." +
+         std::to_string(GetTickCount64());
 }
 
 TEST(HandOverPayload, WorkingDirectoryThenNulSeparatedArguments) {
-  const HandOver h{{"C:\\Brelvik\\brelvik-print.exe", "--autostart", "", "ñandú con espacio"}, "C:\\Tienda"};
+  const HandOver h{{"C:\\Brelvik\\brelvik-print.exe", "--autostart", "", "ñandú con espacio"},
+                   "C:\\Tienda"};
   const std::string payload = encode_hand_over(h);
-  EXPECT_EQ(payload, "C:\\Tienda\0C:\\Brelvik\\brelvik-print.exe\0--autostart\0\0ñandú con espacio"s);
+  EXPECT_EQ(payload,
+            "C:\\Tienda\0C:\\Brelvik\\brelvik-print.exe\0--autostart\0\0ñandú con espacio"s);
   EXPECT_EQ(decode_hand_over(payload), h);
   EXPECT_EQ(decode_hand_over("C:\\"), (HandOver{{}, "C:\\"}));
   EXPECT_EQ(decode_hand_over("C:\\\0a\xFF"s), (HandOver{{"a\xEF\xBF\xBD"}, "C:\\"}));
@@ -41,7 +44,8 @@ TEST(SingleInstance, SecondProcessHandsOverThroughTheMutexAndTheWindow) {
   }
   const std::string id = unique_identifier();
   std::vector<HandOver> received;
-  auto claim = SingleInstance::claim(id, current_hand_over(), [&](HandOver h) { received.push_back(std::move(h)); });
+  auto claim = SingleInstance::claim(id, current_hand_over(),
+                                     [&](HandOver h) { received.push_back(std::move(h)); });
   ASSERT_TRUE(claim.has_value()) << claim.error();
   ASSERT_EQ(claim->outcome, SingleInstance::Outcome::first);
 
@@ -49,9 +53,10 @@ TEST(SingleInstance, SecondProcessHandsOverThroughTheMutexAndTheWindow) {
   ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
   const std::filesystem::path cwd = std::filesystem::temp_directory_path() / ("brelvik si " + id);
   std::filesystem::create_directories(cwd);
-  std::wstring line = L"\"" + std::wstring(exe) +
-                      L"\" --gtest_filter=SingleInstance.SecondProcessHandsOverThroughTheMutexAndTheWindow"
-                      L" --autostart \"ñandú con espacio\"";
+  std::wstring line =
+      L"\"" + std::wstring(exe) +
+      L"\" --gtest_filter=SingleInstance.SecondProcessHandsOverThroughTheMutexAndTheWindow"
+      L" --autostart \"ñandú con espacio\"";
   SetEnvironmentVariableW(platform::to_wide(kChildVariable).c_str(), platform::to_wide(id).c_str());
   STARTUPINFOW si{};
   si.cb = sizeof si;

@@ -11,7 +11,8 @@ namespace {
 using Kind = TrayMenuEntry::Kind;
 
 // The agent's menu.
-TraySpec agent_tray(std::vector<std::string>& menu_events, std::vector<TrayIconEvent>& icon_events) {
+TraySpec agent_tray(std::vector<std::string>& menu_events,
+                    std::vector<TrayIconEvent>& icon_events) {
   TraySpec spec;
   spec.menu = {{Kind::item, "open", "Abrir Brelvik Print"},
                {Kind::item, "reload", "Recargar pantalla"},

@@ -30,7 +30,8 @@ void pump() {
 SIZE content_size(HWND hwnd, double scale) {
   RECT r{};
   GetClientRect(hwnd, &r);
-  return {static_cast<LONG>((r.right - r.left) / scale + 0.5), static_cast<LONG>((r.bottom - r.top) / scale + 0.5)};
+  return {static_cast<LONG>((r.right - r.left) / scale + 0.5),
+          static_cast<LONG>((r.bottom - r.top) / scale + 0.5)};
 }
 
 TEST(Win32Window, CreatedFromTheSpecWithItsTitleSizeAndMinimum) {
@@ -49,7 +50,8 @@ TEST(Win32Window, CreatedFromTheSpecWithItsTitleSizeAndMinimum) {
   MINMAXINFO mm{};
   SendMessageW(win.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
   RECT frame{0, 0, 640, 480};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(win.hwnd(), GWL_STYLE)), FALSE, 0);
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(win.hwnd(), GWL_STYLE)), FALSE,
+                     0);
   EXPECT_EQ(mm.ptMinTrackSize.x, static_cast<LONG>((frame.right - frame.left) * win.scale() + 0.5));
   EXPECT_EQ(mm.ptMinTrackSize.y, static_cast<LONG>((frame.bottom - frame.top) * win.scale() + 0.5));
   EXPECT_FALSE(win.eval("1").has_value());
@@ -103,11 +105,12 @@ TEST(Win32Window, PlacementRoundTripsThroughTheStateFile) {
   ASSERT_TRUE(w.has_value());
   Win32Window& first = **w;
   RECT frame{0, 0, 700, 500};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(first.hwnd(), GWL_STYLE)), FALSE, 0);
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(first.hwnd(), GWL_STYLE)), FALSE,
+                     0);
   const double s = first.scale();
   SetWindowPos(first.hwnd(), nullptr, static_cast<int>(120 * s), static_cast<int>(80 * s),
-               static_cast<int>((frame.right - frame.left) * s), static_cast<int>((frame.bottom - frame.top) * s),
-               SWP_NOZORDER);
+               static_cast<int>((frame.right - frame.left) * s),
+               static_cast<int>((frame.bottom - frame.top) * s), SWP_NOZORDER);
   pump();
   const WindowStateRecord r = first.capture_state();
   EXPECT_EQ(r.width, 700u);

@@ -64,7 +64,8 @@ TEST(WinsockConnection, DeliversEveryByte) {
   std::thread reader([&] {
     const SOCKET c = ::accept(listener.socket(), nullptr, nullptr);
     char buf[65536];
-    for (int n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) received.insert(received.end(), buf, buf + n);
+    for (int n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;)
+      received.insert(received.end(), buf, buf + n);
     ::closesocket(c);
   });
   const auto bytes = pattern(2 * 1024 * 1024 + 3);
@@ -114,7 +115,8 @@ TEST(WinsockConnection, HangingConnectTimesOut) {
   EXPECT_EQ(conn.error().code, 0u);
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 10s);
-  EXPECT_EQ(TcpConnection::connect(loopback(listener.port()), 0ns).error().message, "connection timed out");
+  EXPECT_EQ(TcpConnection::connect(loopback(listener.port()), 0ns).error().message,
+            "connection timed out");
 }
 
 TEST(WinsockConnection, StalledPeerEndsTheSendWithAnError) {
@@ -128,7 +130,8 @@ TEST(WinsockConnection, StalledPeerEndsTheSendWithAnError) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
   ASSERT_FALSE(sent.has_value());
   EXPECT_NE(sent.error().code, 0u);
-  EXPECT_TRUE(sent.error().message.ends_with(" (os error " + std::to_string(sent.error().code) + ")"));
+  EXPECT_TRUE(
+      sent.error().message.ends_with(" (os error " + std::to_string(sent.error().code) + ")"));
   ::closesocket(peer);
   EXPECT_FALSE(conn->set_send_timeout(0ns).has_value());
 }

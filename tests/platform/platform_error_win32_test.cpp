@@ -14,11 +14,10 @@ TEST(DescribeOsError, SystemTextThenNumber) {
     int code;
     const char* suffix;
   };
-  for (const Case c : {Case{ERROR_ACCESS_DENIED, " (os error 5)"},
-                       Case{WSAECONNREFUSED, " (os error 10061)"},
-                       Case{WSAETIMEDOUT, " (os error 10060)"},
-                       Case{WSAHOST_NOT_FOUND, " (os error 11001)"},
-                       Case{0x7FFF, " (os error 32767)"}}) {
+  for (const Case c :
+       {Case{ERROR_ACCESS_DENIED, " (os error 5)"}, Case{WSAECONNREFUSED, " (os error 10061)"},
+        Case{WSAETIMEDOUT, " (os error 10060)"}, Case{WSAHOST_NOT_FOUND, " (os error 11001)"},
+        Case{0x7FFF, " (os error 32767)"}}) {
     const std::string text = describe_os_error(c.code);
     SCOPED_TRACE(text);
     ASSERT_GT(text.size(), std::string_view(c.suffix).size() + 3);

@@ -9,7 +9,9 @@ TEST(WideText, RoundTripsAndReplacesUnpairedSurrogates) {
   EXPECT_EQ(to_wide("Brelvik · ñ €"), L"Brelvik \u00b7 \u00f1 \u20ac");
   EXPECT_EQ(to_wide("\xF0\x9F\x96\xA8"), std::wstring(L"\xD83D\xDDA8"));
   EXPECT_EQ(from_wide(std::wstring(L"\xD83D\xDDA8")), "\xF0\x9F\x96\xA8");
-  EXPECT_EQ(to_wide("a\xFF" "b"), L"a\uFFFDb");
+  EXPECT_EQ(to_wide("a\xFF"
+                    "b"),
+            L"a\uFFFDb");
   const std::wstring lone_high = {L'x', wchar_t(0xD800), L'y'};
   const std::wstring lone_low = {wchar_t(0xDC00)};
   const std::wstring high_at_end = {L'z', wchar_t(0xDBFF)};

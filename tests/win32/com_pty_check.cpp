@@ -48,7 +48,8 @@ TEST(ComPort, UnknownPortFailsToOpen) {
   request.port = "COM250";
   auto reading = read_scale_weight(request, platform::system_serial_facility());
   ASSERT_FALSE(reading.has_value());
-  EXPECT_TRUE(reading.error().starts_with("No se pudo abrir el puerto COM250 a 9600 bps: ")) << reading.error();
+  EXPECT_TRUE(reading.error().starts_with("No se pudo abrir el puerto COM250 a 9600 bps: "))
+      << reading.error();
 }
 
 }  // namespace

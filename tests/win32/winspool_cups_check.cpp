@@ -42,7 +42,8 @@ TEST(Winspool, RawJobToTheNamedPrinterWithSpacesAround) {
 TEST(Winspool, RawJobToTheDefaultPrinter) {
   const auto bytes = read_file(env("BRELVIK_PAYLOAD_DEFAULT"));
   ASSERT_FALSE(bytes.empty());
-  for (const std::optional<std::string>& name : {std::optional<std::string>(), std::optional<std::string>(" \t")}) {
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>(), std::optional<std::string>(" \t")}) {
     auto used = send_raw_to_spooler(name, bytes);
     ASSERT_TRUE(used.has_value()) << used.error();
     EXPECT_EQ(*used, env("BRELVIK_RAW_PRINTER"));
@@ -53,7 +54,9 @@ TEST(Winspool, UnknownPrinterGivesTheOpenMessageWith1801) {
   const std::uint8_t bytes[] = {0x1B, 0x40};
   auto used = send_raw_to_spooler("Impresora que no existe", bytes);
   ASSERT_FALSE(used.has_value());
-  EXPECT_EQ(used.error(), "No se pudo abrir la impresora 'Impresora que no existe' en Windows (Win32 error 1801).");
+  EXPECT_EQ(
+      used.error(),
+      "No se pudo abrir la impresora 'Impresora que no existe' en Windows (Win32 error 1801).");
 }
 
 TEST(Winspool, PrinterListIsSortedByteWise) {

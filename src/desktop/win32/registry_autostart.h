@@ -1,5 +1,6 @@
 #pragma once
-// Start at logon through the Run key of the registry, machine-wide where allowed, else for the user.
+// Start at logon through the Run key of the registry, machine-wide where allowed, else for the
+// user.
 #include <windows.h>
 
 #include <string>

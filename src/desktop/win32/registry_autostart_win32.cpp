@@ -9,7 +9,8 @@ namespace brelvik::desktop::win32 {
 namespace {
 
 constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr wchar_t kApprovedKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr wchar_t kApprovedKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 // What Explorer writes for an enabled entry: 2, then eleven zero bytes.
 constexpr std::array<BYTE, 12> kApprovedEnabled = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -70,10 +71,12 @@ std::expected<bool, std::string> approval_disables(HKEY hive, const std::wstring
 // Writes the run entry into one hive; gives the registry's error number on failure.
 LONG write_run_entry(HKEY hive, const std::wstring& name, const std::wstring& command) {
   Key key;
-  LONG r = RegCreateKeyExW(hive, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
+  LONG r =
+      RegCreateKeyExW(hive, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
   if (r != ERROR_SUCCESS) return r;
   const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
-  return RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes);
+  return RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(command.c_str()), bytes);
 }
 
 // Marks the entry enabled where Explorer keeps its approvals, if it keeps them in this hive.
@@ -99,7 +102,10 @@ LONG remove_run_entry(HKEY hive, const std::wstring& name) {
 
 RegistryAutostart::RegistryAutostart(std::string value_name, std::string exe,
                                      std::vector<std::string> args, RegistryHives hives)
-    : value_name_(platform::to_wide(value_name)), exe_(std::move(exe)), args_(std::move(args)), hives_(hives) {}
+    : value_name_(platform::to_wide(value_name)),
+      exe_(std::move(exe)),
+      args_(std::move(args)),
+      hives_(hives) {}
 
 std::string RegistryAutostart::command_line() const {
   // The executable is always quoted: a path with spaces must not be read as several words.
@@ -143,7 +149,8 @@ std::expected<void, std::string> RegistryAutostart::enable() {
 
 std::expected<void, std::string> RegistryAutostart::disable() {
   LONG r = remove_run_entry(hives_.machine, value_name_);
-  if (r != ERROR_SUCCESS && r != ERROR_ACCESS_DENIED) return std::unexpected(failure("RegDeleteValueW", r));
+  if (r != ERROR_SUCCESS && r != ERROR_ACCESS_DENIED)
+    return std::unexpected(failure("RegDeleteValueW", r));
   r = remove_run_entry(hives_.user, value_name_);
   if (r != ERROR_SUCCESS) return std::unexpected(failure("RegDeleteValueW", r));
   return {};

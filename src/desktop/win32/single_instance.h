@@ -44,8 +44,8 @@ class SingleInstance {
   // Names come from identifier: mutex "{}-sim", window class "{}-sic", window title "{}-siw".
   // The first instance's hidden window belongs to the calling thread, whose message loop delivers
   // the hand-overs to callback.
-  static std::expected<Claim, std::string> claim(const std::string& identifier, const HandOver& mine,
-                                                 Callback callback);
+  static std::expected<Claim, std::string> claim(const std::string& identifier,
+                                                 const HandOver& mine, Callback callback);
 
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;

@@ -36,8 +36,8 @@ void hand_over(const std::wstring& class_name, const std::wstring& title, const 
   data.cbData = static_cast<DWORD>(payload.size());
   data.lpData = payload.data();
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kSendTimeoutMs,
-                      &result);
+  SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                      kSendTimeoutMs, &result);
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ HandOver decode_hand_over(std::string_view payload) {
   while (nul != std::string_view::npos) {
     const std::size_t start = nul + 1;
     nul = payload.find('\0', start);
-    h.argv.push_back(text::decode_utf8_lossy(
-        payload.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start)));
+    h.argv.push_back(text::decode_utf8_lossy(payload.substr(
+        start, nul == std::string_view::npos ? std::string_view::npos : nul - start)));
   }
   return h;
 }
@@ -82,8 +82,8 @@ HandOver current_hand_over() {
   return h;
 }
 
-std::expected<SingleInstance::Claim, std::string> SingleInstance::claim(const std::string& identifier,
-                                                                        const HandOver& mine, Callback callback) {
+std::expected<SingleInstance::Claim, std::string> SingleInstance::claim(
+    const std::string& identifier, const HandOver& mine, Callback callback) {
   const std::wstring id = platform::to_wide(identifier);
   const std::wstring mutex_name = id + L"-sim";
   const std::wstring class_name = id + L"-sic";
@@ -108,8 +108,8 @@ std::expected<SingleInstance::Claim, std::string> SingleInstance::claim(const st
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = class_name.c_str();
   if (RegisterClassExW(&wc) == 0) return std::unexpected(last_error_text("RegisterClassExW"));
-  self->window_ = CreateWindowExW(0, class_name.c_str(), title.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  wc.hInstance, self.get());
+  self->window_ = CreateWindowExW(0, class_name.c_str(), title.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, wc.hInstance, self.get());
   if (self->window_ == nullptr) return std::unexpected(last_error_text("CreateWindowExW"));
   return Claim{Outcome::first, std::move(self)};
 }
@@ -131,7 +131,8 @@ LRESULT CALLBACK SingleInstance::window_proc(HWND hwnd, UINT msg, WPARAM wparam,
     auto* self = reinterpret_cast<SingleInstance*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
     if (self == nullptr || data == nullptr || data->dwData != kHandOverDataId) return FALSE;
-    const std::string_view payload(static_cast<const char*>(data->lpData), data->lpData ? data->cbData : 0);
+    const std::string_view payload(static_cast<const char*>(data->lpData),
+                                   data->lpData ? data->cbData : 0);
     // Nothing may unwind into the system's message dispatch.
     try {
       if (self->callback_) self->callback_(decode_hand_over(payload));

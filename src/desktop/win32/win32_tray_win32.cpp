@@ -53,7 +53,8 @@ HICON icon_from_rgba(const platform::RgbaImage& image) {
   h.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
   HDC dc = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP color =
+      CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, dc);
   if (color == nullptr || bits == nullptr) {
     if (color) DeleteObject(color);
@@ -66,7 +67,8 @@ HICON icon_from_rgba(const platform::RgbaImage& image) {
     out[i + 2] = image.rgba[i];
     out[i + 3] = image.rgba[i + 3];
   }
-  HBITMAP mask = CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1, nullptr);
+  HBITMAP mask =
+      CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1, nullptr);
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmColor = color;
@@ -92,8 +94,8 @@ std::expected<std::unique_ptr<Win32Tray>, std::string> Win32Tray::create(TraySpe
   self->spec_ = std::move(spec);
   self->taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   // A top-level window, never shown: a menu needs a window that can take the foreground.
-  self->hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), self.get());
+  self->hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), self.get());
   if (self->hwnd_ == nullptr) return std::unexpected(last_error_text("CreateWindowExW"));
 
   self->menu_ = CreatePopupMenu();
@@ -150,7 +152,8 @@ UINT Win32Tray::command_of(const std::string& id) const {
 std::expected<void, std::string> Win32Tray::set_checked(const std::string& id, bool checked) {
   const UINT command = command_of(id);
   if (command == 0) return std::unexpected("no menu entry " + id);
-  if (CheckMenuItem(menu_, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)) == static_cast<DWORD>(-1)) {
+  if (CheckMenuItem(menu_, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)) ==
+      static_cast<DWORD>(-1)) {
     return std::unexpected(last_error_text("CheckMenuItem"));
   }
   return {};
@@ -161,7 +164,8 @@ std::expected<void, std::string> Win32Tray::set_tooltip(const std::string& toolt
   NOTIFYICONDATAW nid = icon_data(hwnd_);
   nid.uFlags = NIF_TIP;
   copy_tip(nid, tooltip);
-  if (!Shell_NotifyIconW(NIM_MODIFY, &nid)) return std::unexpected(last_error_text("Shell_NotifyIconW"));
+  if (!Shell_NotifyIconW(NIM_MODIFY, &nid))
+    return std::unexpected(last_error_text("Shell_NotifyIconW"));
   return {};
 }
 
@@ -176,7 +180,8 @@ void Win32Tray::show_menu() {
 
 LRESULT CALLBACK Win32Tray::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
-    auto* creating = static_cast<Win32Tray*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* creating =
+        static_cast<Win32Tray*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
     creating->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
   }
@@ -194,16 +199,35 @@ LRESULT Win32Tray::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == kCallbackMessage) {
     TrayIconEvent ev;
     switch (static_cast<UINT>(lparam)) {
-      case WM_LBUTTONDOWN: ev = {TrayIconEventKind::click, TrayMouseButton::left, TrayButtonState::down}; break;
-      case WM_LBUTTONUP: ev = {TrayIconEventKind::click, TrayMouseButton::left, TrayButtonState::up}; break;
-      case WM_RBUTTONDOWN: ev = {TrayIconEventKind::click, TrayMouseButton::right, TrayButtonState::down}; break;
-      case WM_RBUTTONUP: ev = {TrayIconEventKind::click, TrayMouseButton::right, TrayButtonState::up}; break;
-      case WM_MBUTTONDOWN: ev = {TrayIconEventKind::click, TrayMouseButton::middle, TrayButtonState::down}; break;
-      case WM_MBUTTONUP: ev = {TrayIconEventKind::click, TrayMouseButton::middle, TrayButtonState::up}; break;
-      case WM_LBUTTONDBLCLK: ev = {TrayIconEventKind::double_click, TrayMouseButton::left, TrayButtonState::down}; break;
-      case WM_RBUTTONDBLCLK: ev = {TrayIconEventKind::double_click, TrayMouseButton::right, TrayButtonState::down}; break;
-      case WM_MOUSEMOVE: ev = {TrayIconEventKind::move, TrayMouseButton::none, TrayButtonState::up}; break;
-      default: return 0;
+      case WM_LBUTTONDOWN:
+        ev = {TrayIconEventKind::click, TrayMouseButton::left, TrayButtonState::down};
+        break;
+      case WM_LBUTTONUP:
+        ev = {TrayIconEventKind::click, TrayMouseButton::left, TrayButtonState::up};
+        break;
+      case WM_RBUTTONDOWN:
+        ev = {TrayIconEventKind::click, TrayMouseButton::right, TrayButtonState::down};
+        break;
+      case WM_RBUTTONUP:
+        ev = {TrayIconEventKind::click, TrayMouseButton::right, TrayButtonState::up};
+        break;
+      case WM_MBUTTONDOWN:
+        ev = {TrayIconEventKind::click, TrayMouseButton::middle, TrayButtonState::down};
+        break;
+      case WM_MBUTTONUP:
+        ev = {TrayIconEventKind::click, TrayMouseButton::middle, TrayButtonState::up};
+        break;
+      case WM_LBUTTONDBLCLK:
+        ev = {TrayIconEventKind::double_click, TrayMouseButton::left, TrayButtonState::down};
+        break;
+      case WM_RBUTTONDBLCLK:
+        ev = {TrayIconEventKind::double_click, TrayMouseButton::right, TrayButtonState::down};
+        break;
+      case WM_MOUSEMOVE:
+        ev = {TrayIconEventKind::move, TrayMouseButton::none, TrayButtonState::up};
+        break;
+      default:
+        return 0;
     }
     if (spec_.on_icon) spec_.on_icon(ev);
     const bool menu_now = ev.kind == TrayIconEventKind::click && ev.state == TrayButtonState::up &&

@@ -14,7 +14,8 @@ constexpr wchar_t kWindowClass[] = L"BrelvikPrintWindow";
 constexpr DWORD kFramedStyle = WS_OVERLAPPEDWINDOW;
 
 Result<void> last_error(const char* what) {
-  return std::unexpected(std::string(what) + ": " + platform::describe_os_error(static_cast<int>(GetLastError())));
+  return std::unexpected(std::string(what) + ": " +
+                         platform::describe_os_error(static_cast<int>(GetLastError())));
 }
 
 bool register_class() {
@@ -33,8 +34,12 @@ bool register_class() {
   return atom != 0;
 }
 
-int to_device(double logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
-std::int32_t to_logical(LONG device, double scale) { return static_cast<std::int32_t>(std::lround(device / scale)); }
+int to_device(double logical, double scale) {
+  return static_cast<int>(std::lround(logical * scale));
+}
+std::int32_t to_logical(LONG device, double scale) {
+  return static_cast<std::int32_t>(std::lround(device / scale));
+}
 
 // Frame size for a content size under the window's style.
 SIZE frame_for_content(int width, int height, DWORD style, DWORD ex_style) {
@@ -45,7 +50,8 @@ SIZE frame_for_content(int width, int height, DWORD style, DWORD ex_style) {
 
 }  // namespace
 
-Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowSpec& spec, EventHandler on_event) {
+Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowSpec& spec,
+                                                         EventHandler on_event) {
   if (!register_class()) return std::unexpected(last_error("RegisterClassExW").error());
   std::unique_ptr<Win32Window> self(new Win32Window());
   self->label_ = spec.label;
@@ -59,20 +65,24 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowSpec& spec,
   if (!spec.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME);
   if (!spec.maximizable) style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
   if (!spec.minimizable) style &= ~static_cast<DWORD>(WS_MINIMIZEBOX);
-  const DWORD ex_style = (spec.always_on_top ? WS_EX_TOPMOST : 0) | (spec.skip_taskbar ? WS_EX_TOOLWINDOW : 0);
+  const DWORD ex_style =
+      (spec.always_on_top ? WS_EX_TOPMOST : 0) | (spec.skip_taskbar ? WS_EX_TOOLWINDOW : 0);
   const double scale = GetDpiForSystem() / 96.0;
-  const SIZE frame = frame_for_content(to_device(spec.width, scale), to_device(spec.height, scale), style, ex_style);
+  const SIZE frame = frame_for_content(to_device(spec.width, scale), to_device(spec.height, scale),
+                                       style, ex_style);
   const int x = spec.x ? to_device(*spec.x, scale) : CW_USEDEFAULT;
   const int y = spec.y ? to_device(*spec.y, scale) : CW_USEDEFAULT;
 
   const std::wstring title = platform::to_wide(spec.title);
-  self->hwnd_ = CreateWindowExW(ex_style, kWindowClass, title.c_str(), style, x, y, frame.cx, frame.cy, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  self->hwnd_ = CreateWindowExW(ex_style, kWindowClass, title.c_str(), style, x, y, frame.cx,
+                                frame.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (self->hwnd_ == nullptr) return std::unexpected(last_error("CreateWindowExW").error());
   SetWindowLongPtrW(self->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
-  SetWindowLongPtrW(self->hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::window_proc));
+  SetWindowLongPtrW(self->hwnd_, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&Win32Window::window_proc));
   if (!spec.closable) {
-    if (HMENU menu = GetSystemMenu(self->hwnd_, FALSE)) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    if (HMENU menu = GetSystemMenu(self->hwnd_, FALSE))
+      EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   }
   if (spec.center) {
     RECT r{};
@@ -88,7 +98,8 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowSpec& spec,
   if (spec.maximized) ShowWindow(self->hwnd_, spec.visible ? SW_MAXIMIZE : SW_HIDE);
   if (spec.fullscreen) (void)self->set_fullscreen(true);
   if (spec.visible) {
-    ShowWindow(self->hwnd_, spec.maximized ? SW_SHOWMAXIMIZED : (spec.focus ? SW_SHOW : SW_SHOWNOACTIVATE));
+    ShowWindow(self->hwnd_,
+               spec.maximized ? SW_SHOWMAXIMIZED : (spec.focus ? SW_SHOW : SW_SHOWNOACTIVATE));
     if (spec.focus) SetForegroundWindow(self->hwnd_);
   }
   return self;
@@ -138,10 +149,13 @@ Result<void> Win32Window::set_fullscreen(bool fullscreen) {
     if (!GetWindowPlacement(hwnd_, &saved_placement_)) return last_error("GetWindowPlacement");
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &mi)) return last_error("GetMonitorInfoW");
-    SetWindowLongPtrW(hwnd_, GWL_STYLE, (saved_style_ & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
-    SetWindowPos(hwnd_, HWND_TOP, mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right - mi.rcMonitor.left,
-                 mi.rcMonitor.bottom - mi.rcMonitor.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &mi))
+      return last_error("GetMonitorInfoW");
+    SetWindowLongPtrW(hwnd_, GWL_STYLE,
+                      (saved_style_ & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+    SetWindowPos(hwnd_, HWND_TOP, mi.rcMonitor.left, mi.rcMonitor.top,
+                 mi.rcMonitor.right - mi.rcMonitor.left, mi.rcMonitor.bottom - mi.rcMonitor.top,
+                 SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
   } else {
     SetWindowLongPtrW(hwnd_, GWL_STYLE, saved_style_);
     SetWindowPlacement(hwnd_, &saved_placement_);
@@ -232,14 +246,16 @@ void Win32Window::apply_state(const WindowStateRecord& r, std::uint32_t flags) {
   }
   wp.flags = 0;
   SetWindowPlacement(hwnd_, &wp);
-  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
   if (has(flags, StateFlags::maximized) && r.maximized && !visible) {
     // Maximized once shown.
     saved_placement_ = wp;
   }
   if (has(flags, StateFlags::fullscreen)) (void)set_fullscreen(r.fullscreen);
   if (has(flags, StateFlags::visible) && r.visible) {
-    ShowWindow(hwnd_, has(flags, StateFlags::maximized) && r.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    ShowWindow(hwnd_,
+               has(flags, StateFlags::maximized) && r.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     (void)set_focus();
   }
 }
@@ -258,12 +274,14 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
       const auto ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
       if (min_width_ || min_height_) {
-        const SIZE f = frame_for_content(to_device(min_width_.value_or(0), s), to_device(min_height_.value_or(0), s), style, ex);
+        const SIZE f = frame_for_content(to_device(min_width_.value_or(0), s),
+                                         to_device(min_height_.value_or(0), s), style, ex);
         if (min_width_) mm->ptMinTrackSize.x = f.cx;
         if (min_height_) mm->ptMinTrackSize.y = f.cy;
       }
       if (max_width_ || max_height_) {
-        const SIZE f = frame_for_content(to_device(max_width_.value_or(0), s), to_device(max_height_.value_or(0), s), style, ex);
+        const SIZE f = frame_for_content(to_device(max_width_.value_or(0), s),
+                                         to_device(max_height_.value_or(0), s), style, ex);
         if (max_width_) mm->ptMaxTrackSize.x = f.cx;
         if (max_height_) mm->ptMaxTrackSize.y = f.cy;
       }
@@ -287,7 +305,7 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_KILLFOCUS:
     case WM_MOVE:
     case WM_SIZE: {
-      const auto kind = msg == WM_SETFOCUS   ? WindowEventKind::focused
+      const auto kind = msg == WM_SETFOCUS    ? WindowEventKind::focused
                         : msg == WM_KILLFOCUS ? WindowEventKind::unfocused
                         : msg == WM_MOVE      ? WindowEventKind::moved
                                               : WindowEventKind::resized;
@@ -304,7 +322,8 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 std::string window_state_file_path(const std::string& identifier, const std::string& filename) {
   PWSTR folder = nullptr;
   std::string path;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)) && folder != nullptr) {
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)) &&
+      folder != nullptr) {
     path = platform::from_wide(folder) + "\\" + identifier + "\\" + filename;
   }
   CoTaskMemFree(folder);
