@@ -44,6 +44,7 @@ LaunchSpec launch_spec_from_context(context::ApplicationContext ctx) {
     ws.user_agent = w.user_agent;
     spec.windows.push_back(std::move(ws));
   }
+  spec.default_window_icon = std::move(ctx.default_window_icon);
   spec.assets = std::shared_ptr<context::AssetProvider>(std::move(ctx.assets));
   if (ctx.config.app.with_global_page_api)
     for (auto script : ctx.global_scripts)

@@ -73,6 +73,8 @@ struct LaunchSpec {
   // Page-world scripts, run at document start in the top frame, in this order.
   std::vector<std::string> page_scripts;
   Admitter admit;
+  // The application's default window icon, also the tray's.
+  std::optional<platform::RgbaImage> default_window_icon;
 };
 
 // The scheme and host of the local origin that serves the assets.

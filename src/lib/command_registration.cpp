@@ -9,6 +9,7 @@
 #include "services/serial_port_list.h"
 #include "services/server_policy.h"
 #include "services/server_probe.h"
+#include "shell/autostart_commands.h"
 #include "shell/close_to_tray.h"
 #include "shell/main_window.h"
 
@@ -38,7 +39,8 @@ bridge::CommandBodies make_command_bodies() {
     }
     return services::check_server_health(url, *runtime);
   };
-  // autostart: get_autostart_enabled, set_autostart_enabled
+  bodies.get_autostart_enabled = shell::get_autostart_enabled;
+  bodies.set_autostart_enabled = shell::set_autostart_enabled;
   bodies.toggle_fullscreen = shell::toggle_fullscreen;
   bodies.hide_to_tray = shell::hide_to_tray;
   bodies.exit_desktop_app = shell::exit_desktop_app;

@@ -14,6 +14,7 @@
 #include "shell/app_quit_flag.h"
 #include "shell/close_to_tray.h"
 #include "shell/main_window.h"
+#include "shell/tray_menu.h"
 
 namespace brelvik {
 
@@ -44,8 +45,8 @@ int run(int argc, char** argv, RunHooks hooks) {
   builder = std::move(builder).facility(WindowStateFacility{WindowStateConfig{
       .filename = ".window-state.json", .flags = bits(StateFlags::all), .denylist = {},
       .skip_initial_state = {}}});
-  // The tray is built by the setup step once it exists; until then the step only runs the hooks.
   builder = std::move(builder).setup([after = std::move(hooks.after_setup)](App& app) -> Result<void> {
+    if (auto tray = shell::setup_tray(app); !tray) return tray;
     if (after) after(app);
     return {};
   });

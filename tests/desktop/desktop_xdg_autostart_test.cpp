@@ -44,6 +44,25 @@ TEST_F(XdgAutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
   EXPECT_TRUE(a.disable());
 }
 
+TEST_F(XdgAutostartTest, TheEntryLivesUnderXdgConfigHome) {
+  // GLib reads the variable once per process; this is the only test here that asks it.
+  ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  auto path = XdgAutostart::default_entry_path("Brelvik Print");
+  ASSERT_EQ(path, entry());
+  XdgAutostart a(path, "Brelvik Print", "/usr/lib/brelvik print/brelvik-print", {"--autostart"});
+  EXPECT_TRUE(a.disable());  // nothing registered yet
+  ASSERT_TRUE(a.enable());
+  EXPECT_EQ(a.is_enabled(), true);
+  EXPECT_NE(read().find("Exec=\"/usr/lib/brelvik print/brelvik-print\" --autostart\n"),
+            std::string::npos)
+      << read();
+  // Switched off by the desktop's own settings: still there, but disabled.
+  std::ofstream(entry(), std::ios::app) << "Hidden=true\n";
+  EXPECT_EQ(a.is_enabled(), false);
+  ASSERT_TRUE(a.enable());
+  EXPECT_EQ(a.is_enabled(), true);
+}
+
 TEST_F(XdgAutostartTest, ExecQuotingFollowsTheDesktopEntryRules) {
   struct Case {
     std::string exe;

@@ -253,8 +253,9 @@ TEST_F(AgentTest, FullScreenTogglesAndSecondStartShowsTheWindow) {
 
 TEST_F(AgentTest, PlacementIsSavedAtExitAndRestoredAtStart) {
   open(local_url() + "/page.html");
+  // Only the shown window: the tray's unmapped fallback icon window carries the name too.
   std::string xdo = "DISPLAY=" + session_->display() +
-                    " xdotool search --name 'Brelvik Print' windowmove 130 90 windowsize 1000 700";
+                    " xdotool search --onlyvisible --name 'Brelvik Print' windowmove 130 90 windowsize 1000 700";
   ASSERT_EQ(std::system(xdo.c_str()), 0);
   json before;
   ASSERT_TRUE(eventually([&] {

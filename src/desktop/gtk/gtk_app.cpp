@@ -77,6 +77,7 @@ GtkApp::GtkApp(AppBuilder builder, LaunchSpec spec)
 }
 
 GtkApp::~GtkApp() {
+  tray_.reset();
   windows_.clear();
   if (web_context_) g_object_unref(web_context_);
   if (gapp_) g_object_unref(gapp_);
@@ -120,10 +121,21 @@ void GtkApp::finish_exit() {
   exiting_ = true;
   if (window_state_) (void)save_window_state(window_state_->flags);
   for (auto& w : windows_) w->destroy();
+  // The icon leaves the tray with the windows, not when the process is gone.
+  tray_.reset();
   if (gapp_) {
     g_application_release(G_APPLICATION(gapp_));
     g_application_quit(G_APPLICATION(gapp_));
   }
+}
+
+Result<void> GtkApp::build_tray(TrayIconSpec spec) {
+  if (tray_) return std::unexpected(std::string("la bandeja ya existe"));
+  auto icon_dir = std::filesystem::path(g_get_user_runtime_dir()) / spec_.identifier;
+  auto tray = GtkTray::create(*this, std::move(spec), spec_.identifier, icon_dir);
+  if (!tray) return std::unexpected(tray.error());
+  tray_ = std::move(*tray);
+  return {};
 }
 
 void GtkApp::dispatch_window_event(GtkAppWindow& window, WindowEvent& event) {

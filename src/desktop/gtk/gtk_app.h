@@ -10,6 +10,7 @@
 
 #include "desktop/app.h"
 #include "desktop/app_builder.h"
+#include "desktop/gtk/gtk_tray.h"
 #include "desktop/gtk/gtk_window.h"
 #include "desktop/gtk/xdg_autostart.h"
 #include "desktop/launch_spec.h"
@@ -28,6 +29,10 @@ class GtkApp final : public App {
   void exit(int code) override;
   AsyncRuntime& async_runtime() override { return *runtime_; }
   Autostart* autostart() override { return autostart_ ? autostart_.get() : nullptr; }
+  Result<void> build_tray(TrayIconSpec spec) override;
+  const platform::RgbaImage* default_window_icon() const override {
+    return spec_.default_window_icon ? &*spec_.default_window_icon : nullptr;
+  }
 
   // Registers with the session bus (a second start hands over here) and runs the loop.
   std::expected<int, RunError> run(int argc, char** argv);
@@ -71,6 +76,7 @@ class GtkApp final : public App {
   GtkApplication* gapp_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
+  std::unique_ptr<GtkTray> tray_;
   // States of windows already destroyed, written with the others at exit.
   WindowStateMap closed_states_;
   bool started_ = false;
