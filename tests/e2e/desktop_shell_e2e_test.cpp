@@ -287,7 +287,7 @@ TEST_F(AgentTest, PlacementIsSavedAtExitAndRestoredAtStart) {
 
   // The minimum size holds whatever the window manager is asked for.
   std::string shrink = "DISPLAY=" + session_->display() +
-                       " xdotool search --name 'Brelvik Print' windowsize 400 300";
+                       " xdotool search --onlyvisible --name 'Brelvik Print' windowsize 400 300";
   ASSERT_EQ(std::system(shrink.c_str()), 0);
   std::this_thread::sleep_for(500ms);
   EXPECT_GE(state()["width"].get<int>(), 880);
