@@ -51,7 +51,9 @@ int run(int argc, char** argv, RunHooks hooks) {
     return {};
   });
   builder = std::move(builder).on_window_event(shell::on_window_event);
-  builder = std::move(builder).invoke_handler(bridge::make_command_handler(make_command_bodies()));
+  bridge::CommandBodies bodies = make_command_bodies();
+  if (hooks.adjust_commands) hooks.adjust_commands(bodies);
+  builder = std::move(builder).invoke_handler(bridge::make_command_handler(std::move(bodies)));
 
   EmbeddedAssetMap assets = build_embedded_asset_map();
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "bridge/command_table.h"
 #include "desktop/app.h"
 
 namespace brelvik {
@@ -11,6 +12,8 @@ int run_entry(int argc, char** argv);
 // Extra work after the setup step, for programs that drive the agent (the end-to-end tests).
 struct RunHooks {
   std::function<void(desktop::App&)> after_setup;
+  // Replaces command bodies before they are registered (a test agent keeps its probes local).
+  std::function<void(bridge::CommandBodies&)> adjust_commands;
 };
 
 // The start-up routine: configures the desktop layer, builds the context on its own thread,

@@ -18,10 +18,27 @@
 #include "desktop/gtk/gtk_app.h"
 #include "desktop/gtk/script_bridge.h"
 #include "lib/run.h"
+#include "platform/net.h"
+#include "services/server_probe.h"
 
 namespace {
 
 using brelvik::desktop::gtk::GtkAppWindow;
+
+// The launcher probes its default server at every start. Tests resolve no name outside
+// /etc/hosts, so this agent's probe knows "localhost" and nothing else.
+class LocalOnlyResolver final : public brelvik::platform::Resolver {
+ public:
+  std::expected<std::vector<brelvik::platform::SocketAddress>, brelvik::platform::PlatformError>
+  lookup(const std::string& host, std::uint16_t port) override {
+    using brelvik::platform::SocketAddress;
+    if (host != "localhost") return std::unexpected(brelvik::platform::PlatformError{0, "Name or service not known"});
+    std::array<std::uint8_t, 16> loopback6{};
+    loopback6[15] = 1;
+    return std::vector<SocketAddress>{SocketAddress::v4({127, 0, 0, 1}, port),
+                                      SocketAddress::v6(loopback6, port, 0)};
+  }
+};
 
 void say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -94,6 +111,15 @@ void handle(brelvik::desktop::App& app, const std::string& line) {
 
 int main(int argc, char** argv) {
   brelvik::RunHooks hooks;
+  hooks.adjust_commands = [](brelvik::bridge::CommandBodies& bodies) {
+    bodies.check_server_health = [](std::string url) -> brelvik::bridge::CommandResult<brelvik::ServerHealth> {
+      static LocalOnlyResolver resolver;
+      static brelvik::services::ProbeSystem probe(resolver);
+      auto* runtime = brelvik::desktop::AsyncRuntime::current();
+      if (runtime == nullptr) return std::unexpected(std::string("no runtime"));
+      return brelvik::services::check_server_health(url, *runtime, probe);
+    };
+  };
   hooks.after_setup = [](brelvik::desktop::App& app) {
     GIOChannel* in = g_io_channel_unix_new(0);
     g_io_add_watch(

@@ -26,7 +26,7 @@ const TICKET_BYTES = Buffer.concat([
   Buffer.from(PRINTER_TEXT, 'ascii'),
   Buffer.from([0x0a, 0x0a, 0x0a, 0x0a, 0x1d, 0x56, 0x42, 0x00]),
 ]);
-const TRAY_BUILT = false;
+const TRAY_BUILT = true;
 // Colours of the launcher's status box, as the window draws them.
 const ERROR_BACKGROUND = [0xfe, 0xf2, 0xf2];
 
