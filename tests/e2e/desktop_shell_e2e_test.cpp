@@ -1,5 +1,7 @@
 // The real agent under a private X server, window manager and D-Bus session: pages served on the
 // loopback call commands through the real bridge.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,6 +114,19 @@ TEST_F(AgentTest, BridgeAdmitsAndRefusesAsTheAccessTableSays) {
   ASSERT_TRUE(eventually([&] { return state().value("uri", "").starts_with("brelvik://localhost/index.html"); }));
   EXPECT_EQ(state()["width"], 1120);
   EXPECT_EQ(state()["height"], 760);
+  // The window carries the program's own icon for the window list and task switcher.
+  {
+    std::string cmd = "DISPLAY=" + session_->display() +
+                      " sh -c 'xprop -id \"$(xdotool search --onlyvisible --name \"Brelvik Print\" | head -n 1)\""
+                      " -len 8 _NET_WM_ICON' 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) out += buf;
+      pclose(p);
+    }
+    EXPECT_NE(out.find("Icon (256 x 256)"), std::string::npos) << out;
+  }
   open("brelvik://localhost/index.html?manual=1");
   EXPECT_EQ(invoke("no_such_command"), rejected("Command no_such_command not found"));
   EXPECT_EQ(invoke("plugin:window|close"), rejected("Command plugin:window|close not allowed by ACL"));

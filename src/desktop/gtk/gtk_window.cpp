@@ -17,6 +17,18 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowSpec& spec, WebKitWebView* w
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, spec.title.c_str());
+  // The context's default icon stands for the program in the window list and task switcher.
+  if (const platform::RgbaImage* icon = app.default_window_icon();
+      icon && icon->width > 0 && icon->height > 0 &&
+      icon->rgba.size() == std::size_t(icon->width) * icon->height * 4) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 int(icon->width), int(icon->height),
+                                                 int(icon->width * 4), nullptr, nullptr);
+    if (pixbuf) {
+      gtk_window_set_icon(window_, pixbuf);  // GTK keeps its own reference
+      g_object_unref(pixbuf);
+    }
+  }
   gtk_window_set_default_size(window_, px(spec.width), px(spec.height));
   GdkGeometry geom{};
   int hints = 0;
