@@ -1,5 +1,5 @@
-// The parts of the net facility that need no system call: numeric addresses and the split of an
-// address text into host and port.
+// The parts of the net facility that need no system call: numeric addresses, the split of an
+// address text into host and port, and handing a connection's socket over on a move.
 #include <charconv>
 
 #include "platform/net.h"
@@ -229,5 +229,20 @@ std::expected<std::vector<SocketAddress>, PlatformError> resolve_address_text(st
   }
   return resolver.lookup(std::string(host), *port);
 }
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = kNoHandle;
+}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+TcpConnection::~TcpConnection() { close(); }
 
 }  // namespace brelvik::platform

@@ -1,5 +1,4 @@
 // Net facility over POSIX sockets.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,83 +10,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "platform/net.h"
+#include "platform/socket_native.h"
 
 namespace brelvik::platform {
 namespace {
 
 PlatformError last_os_error() { return os_error(errno); }
 
-PlatformError timed_out() { return {0, "connection timed out"}; }
-
-// Native form of an address; the length tells which member is used.
-struct NativeAddress {
-  sockaddr_storage storage{};
-  socklen_t length = 0;
-};
-
-NativeAddress to_native(const SocketAddress& a) {
-  NativeAddress n;
-  if (a.family == SocketAddress::Family::v4) {
-    auto* sin = reinterpret_cast<sockaddr_in*>(&n.storage);
-    sin->sin_family = AF_INET;
-    sin->sin_port = htons(a.port);
-    std::memcpy(&sin->sin_addr, a.ip.data(), 4);
-    n.length = sizeof(sockaddr_in);
-  } else {
-    auto* sin6 = reinterpret_cast<sockaddr_in6*>(&n.storage);
-    sin6->sin6_family = AF_INET6;
-    sin6->sin6_port = htons(a.port);
-    sin6->sin6_flowinfo = htonl(a.flowinfo);
-    std::memcpy(&sin6->sin6_addr, a.ip.data(), 16);
-    sin6->sin6_scope_id = a.scope_id;
-    n.length = sizeof(sockaddr_in6);
-  }
-  return n;
-}
-
-std::optional<SocketAddress> from_native(const sockaddr* sa, std::uint16_t port) {
-  if (sa->sa_family == AF_INET) {
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(sa);
-    std::array<std::uint8_t, 4> octets{};
-    std::memcpy(octets.data(), &sin->sin_addr, 4);
-    return SocketAddress::v4(octets, port);
-  }
-  if (sa->sa_family == AF_INET6) {
-    const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(sa);
-    std::array<std::uint8_t, 16> bytes{};
-    std::memcpy(bytes.data(), &sin6->sin6_addr, 16);
-    SocketAddress a = SocketAddress::v6(bytes, port, sin6->sin6_scope_id);
-    a.flowinfo = ntohl(sin6->sin6_flowinfo);
-    return a;
-  }
-  return std::nullopt;
+// getaddrinfo's own codes have their own texts; EAI_SYSTEM means errno tells.
+PlatformError lookup_error(int rc) {
+  if (rc == EAI_SYSTEM) return last_os_error();
+  return PlatformError{0, ::gai_strerror(rc)};
 }
 
 class SystemResolver final : public Resolver {
  public:
   std::expected<std::vector<SocketAddress>, PlatformError> lookup(const std::string& host,
                                                                   std::uint16_t port) override {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
-    if (rc != 0) {
-      if (rc == EAI_SYSTEM) return std::unexpected(last_os_error());
-      return std::unexpected(PlatformError{0, ::gai_strerror(rc)});
-    }
-    std::vector<SocketAddress> out;
-    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-      if (ai->ai_addr == nullptr) continue;
-      if (auto a = from_native(ai->ai_addr, port)) out.push_back(*a);
-    }
-    ::freeaddrinfo(list);
-    return out;
+    return socket_native::lookup_stream_addresses(host, port, lookup_error);
   }
 };
 
@@ -104,7 +48,8 @@ std::expected<void, PlatformError> await_connect(int fd,
                                                  std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
+    if (left <= std::chrono::nanoseconds::zero())
+      return std::unexpected(socket_native::timed_out());
     pollfd pfd{fd, POLLOUT, 0};
     timespec ts = to_timespec(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
     int rc = ::ppoll(&pfd, 1, &ts, nullptr);
@@ -217,39 +162,20 @@ Resolver& system_resolver() {
   return resolver;
 }
 
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = kNoHandle;
-}
-
-TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-TcpConnection::~TcpConnection() { close(); }
-
 std::expected<TcpConnection, PlatformError> TcpConnection::connect(const SocketAddress& address,
                                                                    std::chrono::nanoseconds timeout) {
-  const auto start = std::chrono::steady_clock::now();
-  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
-  // A deadline past the clock's range would overflow; such a wait is unbounded anyway.
-  const auto max_wait = std::chrono::steady_clock::time_point::max() - start;
-  const auto deadline =
-      timeout >= max_wait ? std::chrono::steady_clock::time_point::max() : start + timeout;
+  const auto deadline = socket_native::connect_deadline(timeout);
+  if (!deadline) return std::unexpected(deadline.error());
 
-  NativeAddress native = to_native(address);
+  const auto native = socket_native::to_native(address);
   int fd = ::socket(native.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
                     IPPROTO_TCP);
   if (fd < 0) return std::unexpected(last_os_error());
   TcpConnection conn(fd);
 
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&native.storage), native.length) < 0) {
+  if (::connect(fd, native.address(), native.length) < 0) {
     if (errno != EINPROGRESS) return std::unexpected(last_os_error());
-    if (auto settled = await_connect(fd, deadline); !settled) {
+    if (auto settled = await_connect(fd, *deadline); !settled) {
       return std::unexpected(settled.error());
     }
   }

@@ -4,19 +4,17 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/net.h"
+#include "platform/socket_native.h"
 
 namespace brelvik::platform {
 namespace {
 
 PlatformError last_socket_error() { return os_error(WSAGetLastError()); }
-
-PlatformError timed_out() { return {0, "connection timed out"}; }
 
 // Winsock must be started once per process before any socket call; it stays up until exit.
 std::expected<void, PlatformError> ensure_winsock() {
@@ -30,69 +28,15 @@ std::expected<void, PlatformError> ensure_winsock() {
   return {};
 }
 
-struct NativeAddress {
-  sockaddr_storage storage{};
-  int length = 0;
-};
-
-NativeAddress to_native(const SocketAddress& a) {
-  NativeAddress n;
-  if (a.family == SocketAddress::Family::v4) {
-    auto* sin = reinterpret_cast<sockaddr_in*>(&n.storage);
-    sin->sin_family = AF_INET;
-    sin->sin_port = htons(a.port);
-    std::memcpy(&sin->sin_addr, a.ip.data(), 4);
-    n.length = sizeof(sockaddr_in);
-  } else {
-    auto* sin6 = reinterpret_cast<sockaddr_in6*>(&n.storage);
-    sin6->sin6_family = AF_INET6;
-    sin6->sin6_port = htons(a.port);
-    sin6->sin6_flowinfo = htonl(a.flowinfo);
-    std::memcpy(&sin6->sin6_addr, a.ip.data(), 16);
-    sin6->sin6_scope_id = a.scope_id;
-    n.length = sizeof(sockaddr_in6);
-  }
-  return n;
-}
-
-std::optional<SocketAddress> from_native(const sockaddr* sa, std::uint16_t port) {
-  if (sa->sa_family == AF_INET) {
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(sa);
-    std::array<std::uint8_t, 4> octets{};
-    std::memcpy(octets.data(), &sin->sin_addr, 4);
-    return SocketAddress::v4(octets, port);
-  }
-  if (sa->sa_family == AF_INET6) {
-    const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(sa);
-    std::array<std::uint8_t, 16> bytes{};
-    std::memcpy(bytes.data(), &sin6->sin6_addr, 16);
-    SocketAddress a = SocketAddress::v6(bytes, port, sin6->sin6_scope_id);
-    a.flowinfo = ntohl(sin6->sin6_flowinfo);
-    return a;
-  }
-  return std::nullopt;
-}
+// getaddrinfo answers a Winsock error number itself.
+PlatformError lookup_error(int rc) { return os_error(rc); }
 
 class SystemResolver final : public Resolver {
  public:
   std::expected<std::vector<SocketAddress>, PlatformError> lookup(const std::string& host,
                                                                   std::uint16_t port) override {
     if (auto up = ensure_winsock(); !up) return std::unexpected(up.error());
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    // getaddrinfo answers a Winsock error number itself.
-    if (const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list); rc != 0) {
-      return std::unexpected(os_error(rc));
-    }
-    std::vector<SocketAddress> out;
-    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-      if (ai->ai_addr == nullptr) continue;
-      if (auto a = from_native(ai->ai_addr, port)) out.push_back(*a);
-    }
-    ::freeaddrinfo(list);
-    return out;
+    return socket_native::lookup_stream_addresses(host, port, lookup_error);
   }
 };
 
@@ -108,7 +52,8 @@ std::expected<void, PlatformError> await_connect(SOCKET s,
                                                  std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
+    if (left <= std::chrono::nanoseconds::zero())
+      return std::unexpected(socket_native::timed_out());
     const auto wait = std::min<std::chrono::microseconds>(
         std::chrono::ceil<std::chrono::microseconds>(left), std::chrono::hours(1));
     timeval tv{};
@@ -142,40 +87,22 @@ Resolver& system_resolver() {
   return resolver;
 }
 
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = kNoHandle;
-}
-
-TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-TcpConnection::~TcpConnection() { close(); }
-
 std::expected<TcpConnection, PlatformError> TcpConnection::connect(
     const SocketAddress& address, std::chrono::nanoseconds timeout) {
-  const auto start = std::chrono::steady_clock::now();
-  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(timed_out());
-  const auto max_wait = std::chrono::steady_clock::time_point::max() - start;
-  const auto deadline =
-      timeout >= max_wait ? std::chrono::steady_clock::time_point::max() : start + timeout;
+  const auto deadline = socket_native::connect_deadline(timeout);
+  if (!deadline) return std::unexpected(deadline.error());
   if (auto up = ensure_winsock(); !up) return std::unexpected(up.error());
 
-  NativeAddress native = to_native(address);
+  const auto native = socket_native::to_native(address);
   const SOCKET s = ::WSASocketW(native.storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                                 WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return std::unexpected(last_socket_error());
   TcpConnection conn(static_cast<std::intptr_t>(s));
 
   if (auto nb = set_blocking(s, false); !nb) return std::unexpected(nb.error());
-  if (::connect(s, reinterpret_cast<const sockaddr*>(&native.storage), native.length) != 0) {
+  if (::connect(s, native.address(), native.length) != 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK) return std::unexpected(last_socket_error());
-    if (auto settled = await_connect(s, deadline); !settled)
+    if (auto settled = await_connect(s, *deadline); !settled)
       return std::unexpected(settled.error());
   }
   if (auto b = set_blocking(s, true); !b) return std::unexpected(b.error());
