@@ -11,8 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "fixtures/desktop_session.h"
-#include "fixtures/http_test_server.h"
+#include "fixtures/agent_fixture.h"
 
 namespace brelvik::test {
 namespace {
@@ -22,89 +21,19 @@ using json = nlohmann::json;
 
 constexpr const char* kTitle = "Brelvik Print \u00b7 Impresor Autom\u00e1tico";
 
-class AgentTest : public ::testing::Test {
+class AgentTest : public AgentFixture {
  protected:
+  AgentTest() : AgentFixture(BRELVIK_E2E_AGENT, BRELVIK_E2E_ARTIFACTS) {}
+
   void SetUp() override {
-    session_ = std::make_unique<DesktopSession>();
+    AgentFixture::SetUp();
     start_agent();
-    http_.add_page("/page.html", "<!doctype html><title>prueba</title><p>prueba</p>");
-  }
-
-  void TearDown() override {
-    if (HasFailure()) {
-      auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      session_->screenshot(std::filesystem::path(BRELVIK_E2E_ARTIFACTS) /
-                           (std::string(info->test_suite_name()) + "." + info->name() + ".png"));
-    }
-    agent_.reset();
-    session_.reset();
-  }
-
-  void start_agent() {
-    agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{BRELVIK_E2E_AGENT},
-                                            session_->env());
-    auto line = agent_->read_line(60s);
-    ASSERT_EQ(line.value_or("(nothing)"), "ready");
-  }
-
-  std::string request(const std::string& line, const char* prefix) {
-    agent_->write_line(line);
-    for (;;) {
-      auto answer = agent_->read_line(30s);
-      if (!answer) return "(no answer)";
-      if (answer->starts_with(prefix) || answer->starts_with("error")) return *answer;
-    }
-  }
-
-  // Runs the body of an async function in the page (or in the bridge's own world) and gives
-  // its value; a thrown value or a rejection comes back as {"thrown": value}.
-  json call(const std::string& body, const char* world = "page") {
-    std::string wrapped =
-        "try { return { value: await (async () => { " + body + " })() }; } catch (e) { return { thrown: e, type: typeof e }; }";
-    std::string answer = request(std::string("call ") + world + " " + wrapped, "result");
-    if (!answer.starts_with("result ")) return json{{"agent", answer}};
-    return json::parse(answer.substr(7), nullptr, false);
-  }
-
-  json invoke(const std::string& cmd, const json& args = json::object()) {
-    return call("return await window.__BRELVIK__.core.invoke(" + json(cmd).dump() + ", " +
-                args.dump() + ");");
-  }
-
-  json state() {
-    std::string answer = request("state", "state");
-    return json::parse(answer.substr(answer.find(' ') + 1), nullptr, false);
-  }
-
-  template <class F>
-  bool eventually(F f, std::chrono::seconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (f()) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  // Navigates and waits until the page's API is in place.
-  void open(const std::string& url) {
-    request("navigate " + url, "ok");
-    ASSERT_TRUE(eventually([&] {
-      json r = call("return location.href + '|' + document.readyState + '|' + typeof window.__BRELVIK__;");
-      return r.value("value", "") == url + "|complete|object";
-    })) << url;
   }
 
   // The process ends right after the answer, so the answer is not waited for here.
   void exit_app() {
     request("call page window.__BRELVIK__.core.invoke('exit_desktop_app'); return 0;", "result");
   }
-
-  std::string local_url() const { return "http://127.0.0.1:" + std::to_string(http_.port()); }
-
-  std::unique_ptr<DesktopSession> session_;
-  std::unique_ptr<ChildProcess> agent_;
-  HttpTestServer http_{"127.0.0.1"};
 };
 
 json rejected(const std::string& text) { return {{"thrown", text}, {"type", "string"}}; }

@@ -10,8 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "fixtures/desktop_session.h"
-#include "fixtures/http_test_server.h"
+#include "fixtures/agent_fixture.h"
 
 namespace brelvik::test {
 namespace {
@@ -28,23 +27,9 @@ std::string read_file(const std::filesystem::path& p) {
   return s.str();
 }
 
-class TrayTest : public ::testing::Test {
+class TrayTest : public AgentFixture {
  protected:
-  void SetUp() override {
-    session_ = std::make_unique<DesktopSession>();
-    http_.add_page("/page.html", "<!doctype html><title>prueba</title><p>prueba</p>");
-  }
-
-  void TearDown() override {
-    if (HasFailure()) {
-      auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      session_->screenshot(std::filesystem::path(BRELVIK_E2E_ARTIFACTS) /
-                           (std::string(info->test_suite_name()) + "." + info->name() + ".png"));
-    }
-    agent_.reset();
-    watcher_.reset();
-    session_.reset();
-  }
+  TrayTest() : AgentFixture(BRELVIK_E2E_AGENT, BRELVIK_E2E_ARTIFACTS) {}
 
   // The system's interpreter: it carries the GObject bindings, whatever python3 is first on PATH.
   void start_watcher() {
@@ -52,12 +37,6 @@ class TrayTest : public ::testing::Test {
     watcher_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", script.string()}, session_->env());
     ASSERT_EQ(watcher_->read_line(20s).value_or("(nothing)"), "ready");
-  }
-
-  void start_agent() {
-    agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{BRELVIK_E2E_AGENT},
-                                            session_->env());
-    ASSERT_EQ(agent_->read_line(60s).value_or("(nothing)"), "ready");
   }
 
   json watch(const std::string& line) {
@@ -76,51 +55,6 @@ class TrayTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::string request(const std::string& line, const char* prefix) {
-    agent_->write_line(line);
-    for (;;) {
-      auto answer = agent_->read_line(30s);
-      if (!answer) return "(no answer)";
-      if (answer->starts_with(prefix) || answer->starts_with("error")) return *answer;
-    }
-  }
-
-  json call(const std::string& body) {
-    std::string wrapped = "try { return { value: await (async () => { " + body +
-                          " })() }; } catch (e) { return { thrown: e }; }";
-    std::string answer = request("call page " + wrapped, "result");
-    if (!answer.starts_with("result ")) return json{{"agent", answer}};
-    return json::parse(answer.substr(7), nullptr, false);
-  }
-
-  json invoke(const std::string& cmd, const json& args = json::object()) {
-    return call("return await window.__BRELVIK__.core.invoke(" + json(cmd).dump() + ", " +
-                args.dump() + ");");
-  }
-
-  json state() {
-    std::string answer = request("state", "state");
-    return json::parse(answer.substr(answer.find(' ') + 1), nullptr, false);
-  }
-
-  template <class F>
-  bool eventually(F f, std::chrono::seconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (f()) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  void open(const std::string& url) {
-    request("navigate " + url, "ok");
-    ASSERT_TRUE(eventually([&] {
-      return call("return location.href + '|' + document.readyState + '|' + typeof window.__BRELVIK__;")
-                 .value("value", "") == url + "|complete|object";
-    })) << url;
-  }
-
   void hide() {
     ASSERT_EQ(invoke("hide_to_tray"), json({{"value", true}}));
     ASSERT_TRUE(eventually([&] { return state()["visible"] == false; }));
@@ -132,14 +66,10 @@ class TrayTest : public ::testing::Test {
     return session_->home() / "config" / "autostart" / "Brelvik Print.desktop";
   }
 
-  std::string page_url() const {
-    return "http://127.0.0.1:" + std::to_string(http_.port()) + "/page.html";
-  }
+  std::string page_url() const { return local_url() + "/page.html"; }
 
-  std::unique_ptr<DesktopSession> session_;
+  // Stopped after the agent (whose TearDown comes first) and before the desktop.
   std::unique_ptr<ChildProcess> watcher_;
-  std::unique_ptr<ChildProcess> agent_;
-  HttpTestServer http_{"127.0.0.1"};
 };
 
 TEST_F(TrayTest, TheExportedMenuActsOnTheWindow) {
