@@ -12,6 +12,24 @@ bool operator==(const WindowStateRecord& a, const WindowStateRecord& b) {
          a.visible == b.visible && a.decorated == b.decorated && a.fullscreen == b.fullscreen;
 }
 
+void merge_window_state(WindowStateRecord& saved, const WindowStateRecord& now,
+                        std::uint32_t flags) {
+  if (has(flags, StateFlags::size)) {
+    saved.width = now.width;
+    saved.height = now.height;
+  }
+  if (has(flags, StateFlags::position)) {
+    saved.x = now.x;
+    saved.y = now.y;
+    saved.prev_x = now.prev_x;
+    saved.prev_y = now.prev_y;
+  }
+  if (has(flags, StateFlags::maximized)) saved.maximized = now.maximized;
+  if (has(flags, StateFlags::visible)) saved.visible = now.visible;
+  if (has(flags, StateFlags::decorations)) saved.decorated = now.decorated;
+  if (has(flags, StateFlags::fullscreen)) saved.fullscreen = now.fullscreen;
+}
+
 namespace {
 
 template <class T>

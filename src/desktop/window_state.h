@@ -49,6 +49,10 @@ WindowStateMap parse_window_state(std::string_view text);
 // Writes the map indented, keys of each entry in the file's fixed order.
 std::string serialize_window_state(const WindowStateMap& states);
 
+// Takes from now the parts that flags name; the other parts keep what saved had.
+void merge_window_state(WindowStateRecord& saved, const WindowStateRecord& now,
+                        std::uint32_t flags);
+
 struct WindowStateConfig {
   std::string filename = ".window-state.json";
   std::uint32_t flags = bits(StateFlags::all);

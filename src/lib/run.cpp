@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,7 @@
 #include "desktop/app_builder.h"
 #include "lib/big_stack_thread.h"
 #include "lib/command_registration.h"
-#include "lib/embedded_asset_map.h"
+#include "lib/program_assets.h"
 #include "shell/app_quit_flag.h"
 #include "shell/close_to_tray.h"
 #include "shell/main_window.h"
@@ -55,7 +56,7 @@ int run(int argc, char** argv, RunHooks hooks) {
   if (hooks.adjust_commands) hooks.adjust_commands(bodies);
   builder = std::move(builder).invoke_handler(bridge::make_command_handler(std::move(bodies)));
 
-  EmbeddedAssetMap assets = build_embedded_asset_map();
+  std::unique_ptr<context::AssetProvider> assets = program_assets();
 
   std::optional<context::ApplicationContext> ctx;
   bool context_failed = false;

@@ -169,23 +169,8 @@ Result<void> GtkApp::save_window_state(std::uint32_t flags) {
   for (auto* w : windows()) {
     std::string label(w->label());
     if (std::find(deny.begin(), deny.end(), label) != deny.end()) continue;
-    auto now = w->capture_state();
-    auto& saved = states[label];
     // Only the parts asked for change; the rest keeps what the file had.
-    if (has(flags, StateFlags::size)) {
-      saved.width = now.width;
-      saved.height = now.height;
-    }
-    if (has(flags, StateFlags::position)) {
-      saved.x = now.x;
-      saved.y = now.y;
-      saved.prev_x = now.prev_x;
-      saved.prev_y = now.prev_y;
-    }
-    if (has(flags, StateFlags::maximized)) saved.maximized = now.maximized;
-    if (has(flags, StateFlags::visible)) saved.visible = now.visible;
-    if (has(flags, StateFlags::decorations)) saved.decorated = now.decorated;
-    if (has(flags, StateFlags::fullscreen)) saved.fullscreen = now.fullscreen;
+    merge_window_state(states[label], w->capture_state(), flags);
   }
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
