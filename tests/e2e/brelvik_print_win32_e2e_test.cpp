@@ -1,14 +1,20 @@
-// brelvik-print.exe itself under Wine: it starts and shows its window, closing hides it, and a
-// second start hands over to the first (which shows its window again) and ends with 0.
+// brelvik-print.exe itself under Wine: it starts and shows its window, closing hides it, a second
+// start hands over to the first (which shows its window again) and ends with 0, the tray's quit
+// ends it with 0 and writes the placement, which the next start restores.
 // One test: every start shares the program's single-instance names and placement file.
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "build_config.h"
 #include "desktop/win32/win32_window.h"
@@ -62,12 +68,13 @@ bool start(Started& s, const std::wstring& args) {
                         &si, &s.pi) != FALSE;
 }
 
-// The agent's top-level window of process pid.
-HWND window_of(DWORD pid) {
+// The top-level window of class cls of process pid: the agent's window, or its tray's.
+HWND window_of(DWORD pid, const wchar_t* cls_name = L"BrelvikPrintWindow") {
   struct Find {
     DWORD pid;
+    const wchar_t* cls;
     HWND found;
-  } find{pid, nullptr};
+  } find{pid, cls_name, nullptr};
   EnumWindows(
       [](HWND hwnd, LPARAM lp) -> BOOL {
         auto* f = reinterpret_cast<Find*>(lp);
@@ -75,7 +82,7 @@ HWND window_of(DWORD pid) {
         GetWindowThreadProcessId(hwnd, &owner);
         wchar_t cls[64] = {};
         GetClassNameW(hwnd, cls, 64);
-        if (owner == f->pid && std::wstring(cls) == L"BrelvikPrintWindow") {
+        if (owner == f->pid && std::wstring(cls) == f->cls) {
           f->found = hwnd;
           return FALSE;
         }
@@ -83,6 +90,15 @@ HWND window_of(DWORD pid) {
       },
       reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+// The tray's menu commands are numbered from 100 in menu order; "Salir completamente" is the
+// seventh entry.
+constexpr WPARAM kQuitCommand = 100 + 6;
+
+std::filesystem::path state_file() {
+  return std::filesystem::path(to_wide(brelvik::desktop::win32::window_state_file_path(
+      brelvik::build::kIdentifier, ".window-state.json")));
 }
 
 template <class F>
@@ -95,7 +111,9 @@ bool eventually(F condition, std::chrono::milliseconds limit = 30s) {
   return condition();
 }
 
-TEST(BrelvikPrintExe, StartsShowsHidesOnCloseAndASecondStartHandsOver) {
+TEST(BrelvikPrintExe, StartHandOverCloseQuitAndRestoredPlacement) {
+  std::error_code ec;
+  std::filesystem::remove(state_file(), ec);
   Started first;
   ASSERT_TRUE(start(first, L"")) << GetLastError();
   HWND window = nullptr;
@@ -120,7 +138,38 @@ TEST(BrelvikPrintExe, StartsShowsHidesOnCloseAndASecondStartHandsOver) {
   EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }, 10s))
       << "the hand-over did not bring the window back";
   EXPECT_TRUE(first.running());
-  first.stop();
+
+  // Moved, then ended from the tray: the placement goes to the file.
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 130, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  RECT moved{};
+  GetWindowRect(window, &moved);
+  HWND tray = window_of(first.pi.dwProcessId, L"BrelvikPrintTray");
+  ASSERT_NE(tray, nullptr) << "the shell's tray was not built";
+  PostMessageW(tray, WM_COMMAND, kQuitCommand, 0);
+  EXPECT_EQ(first.wait(30'000), std::optional<DWORD>(0));
+  std::ifstream in(state_file(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+  ASSERT_TRUE(json.is_object() && json.contains("main")) << text.str();
+  EXPECT_EQ(json["main"]["x"], moved.left);
+  EXPECT_EQ(json["main"]["y"], moved.top);
+  EXPECT_EQ(json["main"]["visible"], true);
+
+  Started again;
+  ASSERT_TRUE(start(again, L"")) << GetLastError();
+  HWND restored = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    restored = window_of(again.pi.dwProcessId);
+    return restored != nullptr && IsWindowVisible(restored);
+  }));
+  RECT at{};
+  GetWindowRect(restored, &at);
+  EXPECT_EQ(at.left, moved.left);
+  EXPECT_EQ(at.top, moved.top);
+  EXPECT_EQ(at.right - at.left, moved.right - moved.left);
+  again.stop();
+  std::filesystem::remove(state_file(), ec);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "desktop/launch_spec.h"
 #include "desktop/win32/registry_autostart.h"
 #include "desktop/win32/single_instance.h"
+#include "desktop/win32/win32_tray.h"
 #include "desktop/win32/win32_window.h"
 #include "desktop/window_state.h"
 
@@ -34,6 +35,11 @@ class Win32App final : public App {
   void exit(int code) override;
   AsyncRuntime& async_runtime() override { return *runtime_; }
   Autostart* autostart() override { return autostart_.get(); }
+  // The notification-area icon with the shell's menu; its events come on the loop thread.
+  Result<void> build_tray(TrayIconSpec spec) override;
+  const platform::RgbaImage* default_window_icon() const override {
+    return spec_.default_window_icon ? &*spec_.default_window_icon : nullptr;
+  }
 
   // Claims the single instance (a second start hands over and gives 0 before it made any
   // window), creates the windows, runs the setup step and then the loop until exit.
@@ -81,6 +87,9 @@ class Win32App final : public App {
   std::deque<std::function<void()>> posted_;
   bool loop_ended_ = false;
   std::vector<std::unique_ptr<Win32Window>> windows_;
+  std::unique_ptr<Win32Tray> tray_;
+  // Check items whose mark the tray shows; detached when the tray goes.
+  std::vector<std::shared_ptr<CheckMenuItem>> tray_checks_;
   // States of windows already closed, written with the others at exit.
   WindowStateMap closed_states_;
   bool started_ = false;

@@ -50,7 +50,7 @@ Win32App::Win32App(AppBuilder builder, LaunchSpec spec)
 Win32App::~Win32App() {
   // Workers first: a reply still on its way may post, and must find the queue.
   runtime_.reset();
-  windows_.clear();
+  close_down();
   if (loop_window_ != nullptr) DestroyWindow(loop_window_);
 }
 
@@ -164,6 +164,10 @@ void Win32App::close_down() {
     loop_ended_ = true;
     posted_.clear();
   }
+  // The icon leaves the notification area with the windows.
+  for (auto& check : tray_checks_) check->attach_view({});
+  tray_checks_.clear();
+  tray_.reset();
   windows_.clear();
   instance_.reset();
 }
