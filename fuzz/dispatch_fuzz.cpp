@@ -5,8 +5,6 @@
 // agrees with nlohmann's on what is JSON.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -15,43 +13,16 @@
 #include "bridge/invoke_args_parser.h"
 #include "bridge/invoke_dispatch.h"
 #include "desktop/app.h"
+#include "fixtures/inert_desktop.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace brelvik;
 using nlohmann::json;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-class QueuedRuntime : public desktop::AsyncRuntime {
- public:
-  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
-  std::deque<std::function<void()>> tasks;
-};
-
-class FakeApp : public desktop::App {
- public:
-  desktop::Window* get_window(std::string_view) override { return nullptr; }
-  void exit(int) override {}
-  desktop::AsyncRuntime& async_runtime() override { return runtime; }
-  QueuedRuntime runtime;
-};
-
-class FakeWindow : public desktop::Window {
- public:
-  std::string_view label() const override { return "main"; }
-  desktop::Result<void> show() override { return {}; }
-  desktop::Result<void> hide() override { return {}; }
-  desktop::Result<void> unminimize() override { return {}; }
-  desktop::Result<void> set_focus() override { return {}; }
-  desktop::Result<bool> is_fullscreen() const override { return false; }
-  desktop::Result<void> set_fullscreen(bool) override { return {}; }
-  desktop::Result<bool> is_visible() const override { return true; }
-  desktop::Result<void> eval(std::string_view) override { return {}; }
-  desktop::Result<void> navigate(std::string_view) override { return {}; }
-};
+using fuzz::check;
+using test::InertApp;
+using test::InertWindow;
 
 int g_body_runs = 0;
 
@@ -166,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args = std::move(*parsed);
   }
 
-  FakeApp app;
-  FakeWindow window;
+  InertApp app;
+  InertWindow window;
   int answers = 0;
   bool ok = false;
   std::string reply;

@@ -4,42 +4,23 @@
 // bytes than the text, and the ticket is exactly 13 or 23 bytes longer.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fixtures/base64_encoder.h"
+#include "fuzz_check.h"
 #include "services/escpos_document.h"
 #include "text/base64.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-std::string encode(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    if (i + 1 < bytes.size()) v |= std::uint32_t{bytes[i + 1]} << 8;
-    if (i + 2 < bytes.size()) v |= bytes[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
-
-}  // namespace
+using brelvik::fuzz::check;
+using brelvik::test::encode_base64;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   auto decoded = brelvik::text::decode_base64(text);
   if (decoded) {
-    check(encode(*decoded) == text);
+    check(encode_base64(*decoded) == text);
   } else {
     const std::string& e = decoded.error();
     check(e.starts_with("Invalid symbol ") || e.starts_with("Invalid last symbol ") ||

@@ -1,13 +1,11 @@
 #include "bridge/invoke_dispatch.h"
 
-#include <deque>
-#include <optional>
-
 #include <gtest/gtest.h>
 
 #include "bridge/command_names.h"
 #include "bridge/json_text.h"
 #include "desktop/app.h"
+#include "fixtures/inert_desktop.h"
 
 namespace brelvik::bridge {
 namespace {
@@ -15,43 +13,8 @@ namespace {
 using desktop::InvokeArgs;
 using desktop::InvokeCall;
 using nlohmann::json;
-
-// Holds spawned tasks until the test runs them, so "answered later" can be seen.
-class QueuedRuntime : public desktop::AsyncRuntime {
- public:
-  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
-  void run_all() {
-    while (!tasks.empty()) {
-      auto t = std::move(tasks.front());
-      tasks.pop_front();
-      t();
-    }
-  }
-  std::deque<std::function<void()>> tasks;
-};
-
-class FakeApp : public desktop::App {
- public:
-  desktop::Window* get_window(std::string_view) override { return nullptr; }
-  void exit(int code) override { exit_code = code; }
-  desktop::AsyncRuntime& async_runtime() override { return runtime; }
-  QueuedRuntime runtime;
-  std::optional<int> exit_code;
-};
-
-class FakeWindow : public desktop::Window {
- public:
-  std::string_view label() const override { return "main"; }
-  desktop::Result<void> show() override { return {}; }
-  desktop::Result<void> hide() override { return {}; }
-  desktop::Result<void> unminimize() override { return {}; }
-  desktop::Result<void> set_focus() override { return {}; }
-  desktop::Result<bool> is_fullscreen() const override { return false; }
-  desktop::Result<void> set_fullscreen(bool) override { return {}; }
-  desktop::Result<bool> is_visible() const override { return true; }
-  desktop::Result<void> eval(std::string_view) override { return {}; }
-  desktop::Result<void> navigate(std::string_view) override { return {}; }
-};
+using test::InertApp;
+using test::InertWindow;
 
 struct Reply {
   int count = 0;
@@ -136,8 +99,8 @@ class Dispatch : public ::testing::Test {
   }
 
   CommandBodies bodies;
-  FakeApp app;
-  FakeWindow window;
+  InertApp app;
+  InertWindow window;
   std::vector<std::string> calls;
   Reply reply;
 };

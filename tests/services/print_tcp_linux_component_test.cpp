@@ -1,6 +1,7 @@
 // Printing and the drawer over raw TCP, with a loopback listener as the network printer.
 #include <gtest/gtest.h>
 
+#include "fixtures/base64_encoder.h"
 #include "fixtures/loopback_printer.h"
 #include "services/escpos_document.h"
 #include "services/print_commands.h"
@@ -11,6 +12,7 @@ namespace brelvik::services {
 namespace {
 
 using namespace std::chrono_literals;
+using test::encode_base64;
 using test::LoopbackPrinter;
 using test::LoopbackPrinterOptions;
 using Bytes = std::vector<std::uint8_t>;
@@ -21,22 +23,6 @@ PrintEscPosRequest tcp_request(const LoopbackPrinter& printer) {
   r.printer_ip = printer.host();
   r.printer_port = printer.port();
   return r;
-}
-
-std::string base64(const Bytes& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    if (i + 1 < bytes.size()) v |= std::uint32_t{bytes[i + 1]} << 8;
-    if (i + 2 < bytes.size()) v |= bytes[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-  }
-  return out;
 }
 
 TEST(PrintOverTcp, TicketArrivesByteForByte) {
@@ -94,7 +80,7 @@ TEST(PrintOverTcp, ThirdCopyRefusedAfterTwoTicketsPrinted) {
   Bytes job(12 * 1024 * 1024);
   for (std::size_t i = 0; i < job.size(); ++i) job[i] = static_cast<std::uint8_t>(i % 251);
   auto req = tcp_request(printer);
-  req.raw_base64 = base64(job);
+  req.raw_base64 = encode_base64(job);
   req.copies = 3;
   auto result = print_escpos_silent(req);
   ASSERT_FALSE(result.has_value());
