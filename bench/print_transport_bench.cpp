@@ -31,13 +31,9 @@ double seconds_to_last_byte(test::LoopbackPrinter& printer, Clock::time_point st
   return std::chrono::duration<double>(jobs[0].last_byte_at - start).count();
 }
 
-void BM_PrintTcpToLastByte(benchmark::State& state) {
-  test::LoopbackPrinter printer;
-  PrintEscPosRequest req;
-  req.mode = "tcp";
-  req.printer_ip = "127.0.0.1";
-  req.printer_port = printer.port();
-  req.text = ticket_text();
+// Prints req once an iteration, each timed to its last byte at printer.
+void time_print_jobs(benchmark::State& state, const PrintEscPosRequest& req,
+                     test::LoopbackPrinter& printer) {
   for (auto _ : state) {
     const auto start = Clock::now();
     auto result = print_escpos_silent(req);
@@ -47,6 +43,16 @@ void BM_PrintTcpToLastByte(benchmark::State& state) {
     }
     state.SetIterationTime(seconds_to_last_byte(printer, start, state));
   }
+}
+
+void BM_PrintTcpToLastByte(benchmark::State& state) {
+  test::LoopbackPrinter printer;
+  PrintEscPosRequest req;
+  req.mode = "tcp";
+  req.printer_ip = "127.0.0.1";
+  req.printer_port = printer.port();
+  req.text = ticket_text();
+  time_print_jobs(state, req, printer);
 }
 BENCHMARK(BM_PrintTcpToLastByte)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -67,15 +73,7 @@ void BM_PrintCupsToLastByte(benchmark::State& state) {
   req.mode = "usb";
   req.printer_name = "Caja";
   req.text = ticket_text();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    auto result = print_escpos_silent(req);
-    if (!result) {
-      state.SkipWithError(result.error().c_str());
-      break;
-    }
-    state.SetIterationTime(seconds_to_last_byte(b.printer, start, state));
-  }
+  time_print_jobs(state, req, b.printer);
 }
 BENCHMARK(BM_PrintCupsToLastByte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
