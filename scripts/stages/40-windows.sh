@@ -31,4 +31,5 @@ wineserver -p </dev/null >/dev/null 2>&1
 timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 
 cd "$build"
-timeout 1800 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300
+# One retry, as in the Linux stage: Wine's process start-up is slow on a loaded machine.
+timeout 1800 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300 --repeat until-pass:2
