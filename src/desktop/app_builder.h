@@ -9,7 +9,7 @@
 
 #include "desktop/app.h"
 #include "desktop/invoke.h"
-#include "desktop/launch_spec.h"
+#include "desktop/launch_plan.h"
 #include "desktop/window_event.h"
 #include "desktop/window_state.h"
 

@@ -13,7 +13,7 @@
 #include "desktop/gtk/gtk_tray.h"
 #include "desktop/gtk/gtk_window.h"
 #include "desktop/gtk/xdg_autostart.h"
-#include "desktop/launch_spec.h"
+#include "desktop/launch_plan.h"
 #include "desktop/window_state.h"
 
 namespace brelvik::desktop::gtk {

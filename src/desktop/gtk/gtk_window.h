@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "desktop/launch_spec.h"
+#include "desktop/launch_plan.h"
 #include "desktop/window.h"
 #include "desktop/window_state.h"
 

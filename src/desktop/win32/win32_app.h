@@ -15,7 +15,7 @@
 #include "desktop/app.h"
 #include "desktop/app_builder.h"
 #include "desktop/invoke.h"
-#include "desktop/launch_spec.h"
+#include "desktop/launch_plan.h"
 #include "desktop/win32/registry_autostart.h"
 #include "desktop/win32/single_instance.h"
 #include "desktop/win32/win32_tray.h"

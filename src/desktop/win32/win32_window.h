@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/launch_spec.h"
+#include "desktop/launch_plan.h"
 #include "desktop/window.h"
 #include "desktop/window_event.h"
 #include "desktop/window_state.h"

@@ -1,4 +1,4 @@
-#include "desktop/launch_spec.h"
+#include "desktop/launch_plan.h"
 
 #include "context/admission.h"
 
