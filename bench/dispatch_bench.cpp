@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bridge/command_names.h"
-#include "bridge/invoke_args_parser.h"
 #include "bridge/invoke_dispatch.h"
+#include "desktop/invoke_args_parser.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void BM_DispatchPrint1KiB(benchmark::State& state) {
   std::size_t allocations = 0;
   for (auto _ : state) {
     const std::size_t before = g_allocations.load(std::memory_order_relaxed);
-    auto args = parse_invoke_args("print_escpos_silent", text);
+    auto args = desktop::parse_invoke_args("print_escpos_silent", text);
     desktop::InvokeCall call;
     call.command = "print_escpos_silent";
     call.args = std::move(*args);
@@ -86,7 +86,7 @@ BENCHMARK(BM_FindCommand)->Repetitions(9)->ReportAggregatesOnly(true);
 void BM_ParseArguments1KiB(benchmark::State& state) {
   const std::string text = print_args_text();
   for (auto _ : state) {
-    auto args = parse_invoke_args("print_escpos_silent", text);
+    auto args = desktop::parse_invoke_args("print_escpos_silent", text);
     benchmark::DoNotOptimize(args);
   }
 }

@@ -10,17 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/invoke_args_parser.h"
 #include "bridge/invoke_dispatch.h"
 #include "desktop/app.h"
+#include "desktop/invoke_args_parser.h"
 #include "fixtures/inert_desktop.h"
 #include "fuzz_check.h"
 
 namespace {
 
 using namespace brelvik;
-using nlohmann::json;
 using fuzz::check;
+using nlohmann::json;
 using test::InertApp;
 using test::InertWindow;
 
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes_payload) {
     args = std::vector<std::uint8_t>(data + 1, data + size);
   } else {
-    auto parsed = bridge::parse_invoke_args(name, text);
+    auto parsed = desktop::parse_invoke_args(name, text);
     compare_with_nlohmann(text, parsed);
     if (!parsed) {
       check(!parsed.error().empty());

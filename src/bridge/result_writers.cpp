@@ -1,8 +1,14 @@
 #include "bridge/result_writers.h"
 
-#include "bridge/json_text.h"
+#include "json/json_text.h"
 
 namespace brelvik::bridge {
+
+using json::append_json_bool;
+using json::append_json_double;
+using json::append_json_optional_string;
+using json::append_json_string;
+using json::append_json_uint;
 
 std::string write_print_result(const PrintResult& result) {
   std::string out;

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include "bridge/json_text.h"
+#include "json/json_text.h"
 #include "text/unicode.h"
 
 namespace brelvik::bridge {
+
+using json::append_shortest_double;
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";

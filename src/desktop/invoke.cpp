@@ -1,6 +1,6 @@
 #include "desktop/invoke.h"
 
-#include "bridge/json_text.h"
+#include "json/json_text.h"
 
 namespace brelvik::desktop {
 
@@ -16,7 +16,7 @@ void ReplyChannel::send(bool ok, std::string json) const {
 void ReplyChannel::resolve(std::string json) const { send(true, std::move(json)); }
 
 void ReplyChannel::reject(std::string_view message) const {
-  send(false, bridge::json_string(message));
+  send(false, json::json_string(message));
 }
 
 void ReplyChannel::reject_json(std::string json) const { send(false, std::move(json)); }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_names.h"
-#include "bridge/json_text.h"
 #include "desktop/app.h"
 #include "fixtures/inert_desktop.h"
+#include "json/json_text.h"
 
 namespace brelvik::bridge {
+
+using json::json_string;
 namespace {
 
 using desktop::InvokeArgs;

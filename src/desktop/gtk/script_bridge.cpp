@@ -5,11 +5,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "bridge/invoke_args_parser.h"
-#include "bridge/json_parser.h"
 #include "context/admission.h"
 #include "desktop/gtk/gtk_app.h"
 #include "desktop/gtk/module_commands.h"
+#include "desktop/invoke_args_parser.h"
+#include "json/json_parser.h"
 
 namespace brelvik::desktop::gtk {
 
@@ -17,11 +17,12 @@ namespace brelvik::desktop::gtk {
 // JSON text {id, cmd, args}. Relay -> C++: the JSON text {key, cmd, args, href} where args is the
 // arguments' own JSON text, so the bridge's argument parser sees exactly what the page sent.
 // C++ -> relay: the envelope {"ok":value} or {"err":value}, or null for a call that gets no
-// answer. Relay -> page: "brelvik:reply" with the detail {"id":N,"ok":value} or {"id":N,"err":value}.
-// Only JSON text crosses between the worlds.
+// answer. Relay -> page: "brelvik:reply" with the detail {"id":N,"ok":value} or
+// {"id":N,"err":value}. Only JSON text crosses between the worlds.
 std::string relay_script(std::string_view invoke_key) {
   std::string key = nlohmann::json(std::string(invoke_key)).dump();
-  return "(() => {\n  const KEY = " + key + ";\n" + R"JS(  const handlers = window.webkit && window.webkit.messageHandlers;
+  return "(() => {\n  const KEY = " + key + ";\n" +
+         R"JS(  const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.brelvik;
   if (!handler) return;
   const target = window;
@@ -59,8 +60,8 @@ void release_pending(PendingReply* p) {
 }
 
 std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto* p = new PendingReply{webkit_script_message_reply_ref(reply),
-                             JSC_CONTEXT(g_object_ref(context))};
+  auto* p =
+      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
   return std::shared_ptr<PendingReply>(p, [](PendingReply* q) {
     if (g_main_context_is_owner(g_main_context_default())) {
       release_pending(q);
@@ -122,8 +123,10 @@ std::optional<Origin> origin_of(const char* uri) {
   o.host = lower(g_uri_get_host(u));
   o.port = g_uri_get_port(u);
   if (o.port == -1) {
-    if (o.scheme == "http") o.port = 80;
-    else if (o.scheme == "https") o.port = 443;
+    if (o.scheme == "http")
+      o.port = 80;
+    else if (o.scheme == "https")
+      o.port = 443;
   }
   g_uri_unref(u);
   return o;
@@ -140,14 +143,15 @@ Admission default_admission(std::string_view call_key, std::string_view app_key,
 
 }  // namespace
 
-void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
+void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value,
+                            WebKitScriptMessageReply* reply) {
   auto pending = hold_reply(reply, jsc_value_get_context(value));
   auto drop = [&] { send_envelope(*pending, nullptr); };
   if (!jsc_value_is_string(value) || !window.alive()) return drop();
   gchar* text = jsc_value_to_string(value);
   // The relay's envelope carries the whole argument text as one string: read it with the
   // bridge's lean reader, which costs a fraction of the general one per byte of ticket.
-  auto parsed = bridge::parse_json_text(text ? text : "", 2);
+  auto parsed = json::parse_json_text(text ? text : "", 2);
   g_free(text);
   if (!parsed || !parsed->is_object()) return drop();
   const nlohmann::json& msg = *parsed;
@@ -183,7 +187,7 @@ void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value, WebKitScriptM
   if (admission.outcome == AdmitOutcome::reject) return channel.reject(admission.text);
 
   // Arguments are parsed only for a call that may run.
-  auto args = bridge::parse_invoke_args(*cmd, *args_text);
+  auto args = desktop::parse_invoke_args(*cmd, *args_text);
   if (!args) return channel.reject(args.error());
   if (admission.outcome == AdmitOutcome::module) {
     if (!handle_module_command(*this, window, *cmd, *args, channel))

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace brelvik::bridge {
+namespace brelvik::json {
 
 // A JSON string: quote, backslash and control characters escaped, everything else unchanged.
 // Bytes that are not valid UTF-8 become U+FFFD, so the text handed to the page is always valid.
@@ -26,4 +26,4 @@ void append_shortest_double(std::string& out, double value);
 // As append_shortest_double, but NaN and infinities are written as null.
 void append_json_double(std::string& out, double value);
 
-}  // namespace brelvik::bridge
+}  // namespace brelvik::json

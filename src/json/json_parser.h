@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace brelvik::bridge {
+namespace brelvik::json {
 
 struct JsonParseError {
   std::size_t line = 1;    // 1-based
@@ -24,4 +24,4 @@ struct JsonParseError {
 std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text,
                                                               std::size_t max_depth);
 
-}  // namespace brelvik::bridge
+}  // namespace brelvik::json

@@ -1,8 +1,8 @@
-#include "bridge/json_parser.h"
+#include "json/json_parser.h"
 
 #include <gtest/gtest.h>
 
-namespace brelvik::bridge {
+namespace brelvik::json {
 namespace {
 
 using nlohmann::json;
@@ -103,4 +103,4 @@ TEST(JsonParser, DepthLimit) {
 }
 
 }  // namespace
-}  // namespace brelvik::bridge
+}  // namespace brelvik::json

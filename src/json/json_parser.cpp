@@ -1,4 +1,4 @@
-#include "bridge/json_parser.h"
+#include "json/json_parser.h"
 
 #include <array>
 #include <charconv>
@@ -8,7 +8,7 @@
 
 #include "text/unicode.h"
 
-namespace brelvik::bridge {
+namespace brelvik::json {
 namespace {
 
 using nlohmann::json;
@@ -404,4 +404,4 @@ std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view t
   return Parser(text, max_depth).run();
 }
 
-}  // namespace brelvik::bridge
+}  // namespace brelvik::json

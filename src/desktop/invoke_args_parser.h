@@ -8,13 +8,13 @@
 
 #include "desktop/invoke.h"
 
-namespace brelvik::bridge {
+namespace brelvik::desktop {
 
 // Deeper nesting is refused: no command reads past the second level, and a deep value would
 // make any recursive copy or dump of the arguments exhaust the stack.
 inline constexpr std::size_t kMaxArgumentDepth = 128;
 
-std::expected<desktop::InvokeArgs, std::string> parse_invoke_args(std::string_view command,
-                                                                  std::string_view text);
+std::expected<InvokeArgs, std::string> parse_invoke_args(std::string_view command,
+                                                         std::string_view text);
 
-}  // namespace brelvik::bridge
+}  // namespace brelvik::desktop

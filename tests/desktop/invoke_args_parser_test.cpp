@@ -1,8 +1,8 @@
-#include "bridge/invoke_args_parser.h"
+#include "desktop/invoke_args_parser.h"
 
 #include <gtest/gtest.h>
 
-namespace brelvik::bridge {
+namespace brelvik::desktop {
 namespace {
 
 TEST(InvokeArgsParser, ParsesJsonText) {
@@ -52,4 +52,4 @@ TEST(InvokeArgsParser, RefusesDeepNesting) {
 }
 
 }  // namespace
-}  // namespace brelvik::bridge
+}  // namespace brelvik::desktop

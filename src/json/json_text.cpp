@@ -1,4 +1,4 @@
-#include "bridge/json_text.h"
+#include "json/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "text/unicode.h"
 
-namespace brelvik::bridge {
+namespace brelvik::json {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -157,4 +157,4 @@ void append_json_double(std::string& out, double value) {
   append_shortest_double(out, value);
 }
 
-}  // namespace brelvik::bridge
+}  // namespace brelvik::json

@@ -1,4 +1,4 @@
-#include "bridge/json_text.h"
+#include "json/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brelvik::bridge {
+namespace brelvik::json {
 namespace {
 
 std::string dbl(double v) {
@@ -97,4 +97,4 @@ TEST(JsonScalars, UnsignedAndOptional) {
 }
 
 }  // namespace
-}  // namespace brelvik::bridge
+}  // namespace brelvik::json
