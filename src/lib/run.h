@@ -1,7 +1,11 @@
 #pragma once
+#include <expected>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "bridge/command_table.h"
+#include "context/application_context.h"
 #include "desktop/app.h"
 
 namespace brelvik {
@@ -14,6 +18,10 @@ struct RunHooks {
   std::function<void(desktop::App&)> after_setup;
   // Replaces command bodies before they are registered (a test agent keeps its probes local).
   std::function<void(bridge::CommandBodies&)> adjust_commands;
+  // Replaces the context builder (a test shows how a failing build ends the start).
+  std::function<std::expected<context::ApplicationContext, std::string>(
+      std::unique_ptr<context::AssetProvider>)>
+      build_context;
 };
 
 // The start-up routine: configures the desktop layer, builds the context on its own thread,

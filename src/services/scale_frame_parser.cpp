@@ -76,10 +76,17 @@ std::optional<double> parse_decimal(std::string_view s) {
   }
   if (points > 1 || digits == 0) return std::nullopt;
   double value = 0.0;
-  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                         std::chars_format::fixed);
-  // Out of range (hundreds of digits) is no weight either: it would reach the page as infinity.
-  if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(value)) {
+  const auto [end, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::fixed);
+  if (end != body.data() + body.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Below the smallest double (zeros after the point before any other digit) the weight is
+    // zero; above the largest (hundreds of digits) it is no weight, as it would reach the page
+    // as infinity.
+    const std::string_view whole = body.substr(0, body.find('.'));
+    if (whole.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+    value = 0.0;
+  } else if (ec != std::errc() || !std::isfinite(value)) {
     return std::nullopt;
   }
   return negative ? -value : value;
@@ -123,7 +130,8 @@ ScaleReading parse_scale_frame(std::string_view frame) {
   const std::string number =
       normalize_weight_number(uv.substr(token->begin, token->end - token->begin));
   std::optional<double> value = parse_decimal(number);
-  if (!value || *value < 0.0) return no_weight(std::move(raw), "Valor numérico inválido de báscula.");
+  if (!value || *value < 0.0)
+    return no_weight(std::move(raw), "Valor numérico inválido de báscula.");
 
   const std::string_view rest = text::trim(uv.substr(token->end));
   std::string unit = "kg";
@@ -140,7 +148,8 @@ ScaleReading parse_scale_frame(std::string_view frame) {
   // std::round rounds halves away from zero; "+ 0.0" turns a "-0" reading into a plain zero.
   const double weight_kg = std::round(*value * 1000.0) / 1000.0 + 0.0;
   // A value near the largest double overflows when scaled to grams; it is no weight.
-  if (!std::isfinite(weight_kg)) return no_weight(std::move(raw), "Valor numérico inválido de báscula.");
+  if (!std::isfinite(weight_kg))
+    return no_weight(std::move(raw), "Valor numérico inválido de báscula.");
 
   ScaleReading r;
   r.ok = true;

@@ -30,21 +30,28 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
   std::size_t symbols = 0;
   while (symbols < text.size() && text[symbols] != '=') {
     auto byte = static_cast<unsigned char>(text[symbols]);
-    if (kTable[byte] == kNotInAlphabet) return std::unexpected(symbol_error("Invalid symbol ", byte, symbols));
+    if (kTable[byte] == kNotInAlphabet)
+      return std::unexpected(symbol_error("Invalid symbol ", byte, symbols));
     ++symbols;
   }
   bool padding_well_formed = true;
   for (std::size_t i = symbols; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
     if (byte == '=') continue;
-    if (kTable[byte] == kNotInAlphabet) return std::unexpected(symbol_error("Invalid symbol ", byte, i));
+    if (kTable[byte] == kNotInAlphabet)
+      return std::unexpected(symbol_error("Invalid symbol ", byte, i));
     padding_well_formed = false;  // data after a "="
   }
   const std::size_t pads = text.size() - symbols;
   const std::size_t rest = symbols % 4;
+  // A text of whole quads with data after a "=" has a misplaced "=", whatever the symbol count
+  // before it.
+  if (!padding_well_formed && text.size() % 4 == 0)
+    return std::unexpected(std::string("Invalid padding"));
   if (rest == 1) return std::unexpected("Invalid input length: " + std::to_string(symbols));
   const std::size_t needed = rest == 0 ? 0 : 4 - rest;
-  if (!padding_well_formed || pads != needed) return std::unexpected(std::string("Invalid padding"));
+  if (!padding_well_formed || pads != needed)
+    return std::unexpected(std::string("Invalid padding"));
 
   std::vector<std::uint8_t> out(symbols / 4 * 3 + (rest == 0 ? 0 : rest - 1));
   std::uint8_t* o = out.data();

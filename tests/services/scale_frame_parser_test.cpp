@@ -62,6 +62,9 @@ TEST(ParseScaleFrame, ReadsEveryKindOfFrame) {
       weight("+,5kg", 0.5, "kg", true, "+,5kg"),
       weight("0", 0.0, "kg", true, "0"),
       weight("-0.000kg", 0.0, "kg", true, "-0.000kg"),
+      // below the smallest double: a zero weight, not a malformed number
+      weight("0." + std::string(400, '0') + "1 kg", 0.0, "kg", true,
+             "0." + std::string(400, '0') + "1 kg"),
       // rounding to grams, halves away from zero
       weight("1.2344 kg", 1.234, "kg", true, "1.2344 kg"),
       weight("1.2346 kg", 1.235, "kg", true, "1.2346 kg"),
