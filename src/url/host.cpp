@@ -1,5 +1,6 @@
 #include "url/host.h"
 
+#include <algorithm>
 
 #include "platform/idna.h"
 #include "text/unicode.h"
@@ -19,8 +20,23 @@ int hex_value(char c) {
 
 bool is_forbidden_host_byte(unsigned char c) {
   switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -84,7 +100,23 @@ std::optional<Host> parse_opaque_host(std::string_view input) {
   return host;
 }
 
-// Domain to ASCII without the strict checks. All-ASCII names are only lower-cased.
+// True when a label begins with "xn--" in any case: such a label is Punycode and must decode
+// to a valid international label, so it cannot take the all-ASCII shortcut.
+bool has_ace_label(std::string_view domain) {
+  for (std::size_t start = 0; start < domain.size();) {
+    const std::size_t dot = std::min(domain.find('.', start), domain.size());
+    const std::string_view label = domain.substr(start, dot - start);
+    if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+        label[2] == '-' && label[3] == '-') {
+      return true;
+    }
+    start = dot + 1;
+  }
+  return false;
+}
+
+// Domain to ASCII without the strict checks. All-ASCII names without Punycode labels are only
+// lower-cased; every other name goes through the platform's IDNA mapping.
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   bool ascii = true;
   for (char c : domain) {
@@ -94,7 +126,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     }
   }
   std::string result;
-  if (ascii) {
+  if (ascii && !has_ace_label(domain)) {
     result.assign(domain);
     for (char& c : result) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

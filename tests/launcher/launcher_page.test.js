@@ -300,6 +300,8 @@ test('a rejection is a refused address or a failed connection by its words', asy
       expect: refusal("Protocolo no permitido ('ftp://'). Solo se permite https:// o http:// en LAN local.") },
     { name: 'invalid URL', value: "URL del servidor inválida: '192.168.1.10:8080'",
       expect: refusal("URL del servidor inválida: '192.168.1.10:8080'") },
+    { name: 'invalid Punycode label', value: "URL del servidor inválida: 'https://xn--a.com'",
+      expect: refusal("URL del servidor inválida: 'https://xn--a.com'") },
     { name: 'empty URL', value: 'La URL del servidor no puede estar vacía.',
       expect: refusal('La URL del servidor no puede estar vacía.') },
     { name: 'plain http',

@@ -96,6 +96,7 @@ TEST_F(ServerCheck, RefusalsRejectWithTheirText) {
       {{{"url", "ftp://127.0.0.1"}},
        "\"Protocolo no permitido ('ftp://'). Solo se permite https:// o http:// en LAN local.\""},
       {{{"url", "   "}}, "\"La URL del servidor no puede estar vacía.\""},
+      {{{"url", "https://xn--a.com"}}, "\"URL del servidor inválida: 'https://xn--a.com'\""},
       {{{"url", 443}},
        "\"invalid args `url` for command `check_server_health`: invalid type: integer `443`, "
        "expected a string\""},

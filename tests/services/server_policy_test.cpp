@@ -53,6 +53,10 @@ TEST(ValidateServerUrl, AcceptsOrRefusesInCheckOrder) {
       {"https://172.32.0.1", ServerTarget{"172.32.0.1", 443}},
       {"https://[fe80::1]:8443", ServerTarget{"[fe80::1]", 8443}},
       {"https://b\u00FCcher.example", ServerTarget{"xn--bcher-kva.example", 443}},
+      {"https://XN--BCHER-KVA.example", ServerTarget{"xn--bcher-kva.example", 443}},
+      // A Punycode label that decodes to a disallowed code point (U+0080) is no host.
+      {"https://xn--a.com", std::unexpected(invalid("https://xn--a.com"))},
+      {"http://XN--A.localhost", std::unexpected(invalid("http://XN--A.localhost"))},
       {"https://user:pw@app.example/", ServerTarget{"app.example", 443}},
       // http: this computer and private IPv4 networks only; the port as written, else 80.
       {"http://localhost", ServerTarget{"localhost", 80}},

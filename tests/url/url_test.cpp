@@ -21,10 +21,17 @@ TEST(ParseUrl, GivesHostKindAndSerialisedParts) {
       {"http://0x7f.0.0.1", HostKind::ipv4, "127.0.0.1", "", "http://127.0.0.1/"},
       {"http://0300.0250.1.1", HostKind::ipv4, "192.168.1.1", "", "http://192.168.1.1/"},
       {"http://[0:0:0:0:0:0:0:1]:80", HostKind::ipv6, "[::1]", "", "http://[::1]/"},
-      {"http://[::ffff:10.0.0.1]", HostKind::ipv6, "[::ffff:a00:1]", "",
-       "http://[::ffff:a00:1]/"},
-      {"http://b\u00FCcher.de", HostKind::domain, "xn--bcher-kva.de", "", "http://xn--bcher-kva.de/"},
+      {"http://[::ffff:10.0.0.1]", HostKind::ipv6, "[::ffff:a00:1]", "", "http://[::ffff:a00:1]/"},
+      {"http://b\u00FCcher.de", HostKind::domain, "xn--bcher-kva.de", "",
+       "http://xn--bcher-kva.de/"},
       {"http://%41.com", HostKind::domain, "a.com", "", "http://a.com/"},
+      // Punycode labels, in any case, decode to valid international labels.
+      {"https://xn--bcher-kva.de", HostKind::domain, "xn--bcher-kva.de", "",
+       "https://xn--bcher-kva.de/"},
+      {"https://XN--BCHER-KVA.DE", HostKind::domain, "xn--bcher-kva.de", "",
+       "https://xn--bcher-kva.de/"},
+      {"https://Xn--Zca.xN--ls8h.la", HostKind::domain, "xn--zca.xn--ls8h.la", "",
+       "https://xn--zca.xn--ls8h.la/"},
       {"foo://Host:99/x", HostKind::opaque, "Host", "99", "foo://Host:99/x"},
       {"foo:///x", HostKind::empty, "", "", "foo:///x"},
       {"file:///C:/x", HostKind::empty, "", "", "file:///C:/x"},
@@ -50,11 +57,17 @@ TEST(ParseUrl, GivesHostKindAndSerialisedParts) {
 }
 
 TEST(ParseUrl, RefusesWhatBrowsersRefuse) {
-  for (std::string_view input : {"", "/relative", "192.168.1.10:8080", "http://", "http://:80",
-                                 "http://a:65536", "http://a:8x", "http://1.2.3.256",
-                                 "http://a.0x100000000", "http://[::1", "http://[1:2]",
-                                 "http://a b", "http://a%00b", "http://xn--a.\u00FC\xFF",
-                                 "http://user@/", "http://\u0661\u0662.com\u200D"}) {
+  for (std::string_view input :
+       {"", "/relative", "192.168.1.10:8080", "http://", "http://:80", "http://a:65536",
+        "http://a:8x", "http://1.2.3.256", "http://a.0x100000000", "http://[::1", "http://[1:2]",
+        "http://a b", "http://a%00b", "http://xn--a.\u00FC\xFF", "http://user@/",
+        "http://\u0661\u0662.com\u200D",
+        // Punycode labels that are not valid international labels:
+        // U+0080, empty, not Punycode, a joiner alone, bidi broken,
+        // a mapped code point (U+3253), ASCII only.
+        "https://xn--a.com", "https://XN--A.com", "https://a.Xn--a", "https://xn--.com",
+        "https://xn--ls8h=.la", "https://xn--1ug.example", "https://xn--a-yoc.com",
+        "https://xn--pokxncvks.com", "https://xn--abc-.com"}) {
     EXPECT_FALSE(parse_url(input)) << input;
   }
 }
@@ -72,11 +85,22 @@ TEST(ParseIpAddress, AcceptsOnlyExactAddressText) {
     std::string_view text;
     bool ok;
   } cases[] = {
-      {"10.0.0.1", true},   {"255.255.255.255", true}, {"0.0.0.0", true}, {"::1", true},
-      {"fe80::1", true},    {"::ffff:127.0.0.1", true}, {"1:2:3:4:5:6:7:8", true},
-      {"127.1", false},     {"010.0.0.1", false},       {"256.0.0.1", false},
-      {"1.2.3.4.", false},  {"[::1]", false},           {"localhost", false},
-      {"1.2.3.4:80", false}, {"", false},               {"::1%eth0", false},
+      {"10.0.0.1", true},
+      {"255.255.255.255", true},
+      {"0.0.0.0", true},
+      {"::1", true},
+      {"fe80::1", true},
+      {"::ffff:127.0.0.1", true},
+      {"1:2:3:4:5:6:7:8", true},
+      {"127.1", false},
+      {"010.0.0.1", false},
+      {"256.0.0.1", false},
+      {"1.2.3.4.", false},
+      {"[::1]", false},
+      {"localhost", false},
+      {"1.2.3.4:80", false},
+      {"", false},
+      {"::1%eth0", false},
       {"1:2:3:4:5:6:7:8:9", false},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_ip_address(c.text).has_value(), c.ok) << c.text;

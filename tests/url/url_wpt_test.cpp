@@ -14,7 +14,12 @@
 namespace brelvik::url {
 namespace {
 
-// Cases whose expected host comes from Unicode data newer than the system's ICU (72 on Debian 12).
+constexpr const char* kAceNotValid =
+    "the data predates the check of \"xn--\" labels: invalid Punycode, or a decoded label that "
+    "is empty, mapped, disallowed or breaks the bidi or joiner rules";
+
+// Cases whose expected host comes from Unicode data newer than the system's ICU (72 on Debian 12),
+// or from an older edition of the rules.
 const std::map<std::string, std::string>& known_failures() {
   // UTS #46 from 15.1 on maps these; ICU 72 implements the 15.0 tables.
   static const std::map<std::string, std::string> cases = {
@@ -25,6 +30,23 @@ const std::map<std::string, std::string>& known_failures() {
       {"\u2183.com", "U+2183 maps to U+2184 in newer tables, disallowed in ICU 72"},
       {"\u1E9E.com", "U+1E9E maps to U+00DF in newer tables, to \"ss\" in ICU 72"},
       {"\u1E9E.foo.com", "U+1E9E maps to U+00DF in newer tables, to \"ss\" in ICU 72"},
+      // This edition of the data only lower-cases all-ASCII names; the current rules decode a
+      // label that begins with "xn--" and refuse it unless it is a valid international label.
+      {"http://a.b.c.xn--pokxncvks", kAceNotValid},
+      {"http://a.b.c.XN--pokxncvks", kAceNotValid},
+      {"http://a.b.c.Xn--pokxncvks", kAceNotValid},
+      {"http://10.0.0.xn--pokxncvks", kAceNotValid},
+      {"http://10.0.0.XN--pokxncvks", kAceNotValid},
+      {"http://10.0.0.xN--pokxncvks", kAceNotValid},
+      {"file://xn--/p", kAceNotValid},
+      {"https://xn--/", kAceNotValid},
+      {"xn--a", kAceNotValid},
+      {"xn--a.xn--zca", kAceNotValid},
+      {"xn--ls8h=", kAceNotValid},
+      {"xn--1ug.example", kAceNotValid},
+      {"xn--a-yoc", kAceNotValid},
+      {"xn--zn7c.com", kAceNotValid},
+      {"xn--0.com", kAceNotValid},
   };
   return cases;
 }
@@ -38,9 +60,12 @@ std::string replace_lone_surrogates(const std::string& in) {
     for (std::size_t i = at; i < at + 4; ++i) {
       const char c = in[i];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-      else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') v |= static_cast<unsigned>((c | 0x20) - 'a' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        v |= static_cast<unsigned>(c - '0');
+      else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        v |= static_cast<unsigned>((c | 0x20) - 'a' + 10);
+      else
+        return false;
     }
     return true;
   };
@@ -145,8 +170,8 @@ TEST(UrlConformance, UrlTestData) {
       mismatch = "unexpected failure, want " + c["href"].get<std::string>();
     } else {
       const std::pair<const char*, std::string> fields[] = {
-          {"href", parsed->href()},         {"protocol", parsed->protocol()},
-          {"username", parsed->username},   {"password", parsed->password},
+          {"href", parsed->href()},          {"protocol", parsed->protocol()},
+          {"username", parsed->username},    {"password", parsed->password},
           {"host", parsed->host_and_port()}, {"hostname", parsed->hostname()},
           {"port", parsed->port_text()},     {"pathname", parsed->pathname()},
           {"search", parsed->search()},      {"hash", parsed->hash()},
@@ -154,8 +179,8 @@ TEST(UrlConformance, UrlTestData) {
       };
       for (const auto& [key, got] : fields) {
         if (c.contains(key) && c[key].get<std::string>() != got) {
-          mismatch += std::string(key) + ": got '" + got + "' want '" + c[key].get<std::string>() +
-                      "'; ";
+          mismatch +=
+              std::string(key) + ": got '" + got + "' want '" + c[key].get<std::string>() + "'; ";
         }
       }
     }
@@ -211,8 +236,7 @@ TEST(UrlConformance, ToAscii) {
       ADD_FAILURE() << "toascii '" << input << "': " << mismatch << " want " << c["output"].dump();
     }
   }
-  std::cout << "toascii: " << passed << " of " << run << " passed, " << known
-            << " known failures";
+  std::cout << "toascii: " << passed << " of " << run << " passed, " << known << " known failures";
   if (not_applicable > 0) std::cout << ", " << not_applicable << " left to the platform's IDNA";
   std::cout << "\n";
   EXPECT_GT(run, 20);

@@ -58,7 +58,7 @@ const key = (r) => (r.failure ? 'failure' : [r.protocol, r.hostname, r.host, r.p
 const knownReason = (input, a, b) => {
   if (wptExpect.has(input)) return 'conformance case: Node disagrees with the current data';
   const hosts = [a.hostname, b.hostname, input].filter(Boolean).join(' ');
-  if (/(^|[^a-z0-9-])xn--/i.test(input)) return 'ASCII xn-- label: the current rules only lower-case it';
+  if (/(^|[^a-z0-9-])xn--/i.test(input)) return 'ASCII xn-- label: an older edition of the rules only lower-cases it';
   // Non-ASCII anywhere near the host: Node's IDNA tables are not ICU 72's.
   if (/[^\x00-\x7f]/.test(hosts))
     return 'international host: IDNA tables differ';
