@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "platform/wide_text.h"
+#include "text/punycode.h"
 #include "text/unicode.h"
 
 namespace brelvik::platform {
@@ -39,9 +42,65 @@ bool joiners_valid(std::string_view domain) {
   return true;
 }
 
+bool is_deviation(char32_t cp) {
+  return cp == 0x00DF || cp == 0x03C2 || cp == 0x200C || cp == 0x200D;
+}
+
+// IdnToAscii copies an ASCII label as it is (Wine's does), so a label that is already Punycode
+// is checked here as the mapping checks any other: it must decode to a non-ASCII label that the
+// mapping leaves as it is. The deviation letters (sharp s, final sigma, the joiners) belong in
+// such a label, but this platform's mapping is transitional and rewrites them, so a digit stands
+// in for each of them in the check.
+bool ace_label_valid(std::string_view label) {
+  const std::optional<std::string> decoded = text::decode_punycode(label.substr(4));
+  if (!decoded || !joiners_valid(*decoded)) return false;
+  std::string probe;
+  bool non_ascii = false;
+  for (std::size_t pos = 0; pos < decoded->size();) {
+    const text::Decoded d = text::decode_one(*decoded, pos);
+    pos += d.length;
+    non_ascii |= d.cp >= 0x80;
+    if (is_deviation(d.cp)) {
+      probe += '0';
+    } else {
+      text::append_utf8(probe, d.cp);
+    }
+  }
+  if (!non_ascii) return false;
+  const std::wstring wide = to_wide(probe);
+  const int in_len = static_cast<int>(wide.size());
+  const int ascii_len = IdnToAscii(0, wide.data(), in_len, nullptr, 0);
+  if (ascii_len <= 0) return false;
+  std::wstring ascii(static_cast<std::size_t>(ascii_len), L'\0');
+  if (IdnToAscii(0, wide.data(), in_len, ascii.data(), ascii_len) != ascii_len) return false;
+  const int back_len = IdnToUnicode(0, ascii.data(), ascii_len, nullptr, 0);
+  if (back_len <= 0) return false;
+  std::wstring back(static_cast<std::size_t>(back_len), L'\0');
+  if (IdnToUnicode(0, ascii.data(), ascii_len, back.data(), back_len) != back_len) return false;
+  return back == wide;
+}
+
 }  // namespace
 
-std::expected<std::string, PlatformError> domain_to_ascii(std::string_view domain) {
+std::expected<std::string, PlatformError> domain_to_ascii(std::string_view input) {
+  // The mapping lower-cases ASCII letters; IdnToAscii leaves those of an ASCII label alone.
+  std::string domain(input);
+  for (char& c : domain) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  for (std::size_t start = 0; start <= domain.size();) {
+    const std::size_t dot = std::min(domain.find('.', start), domain.size());
+    const std::string_view label = std::string_view(domain).substr(start, dot - start);
+    if (label.starts_with("xn--") && !ace_label_valid(label))
+      return std::unexpected(PlatformError{0, "invalid international domain name"});
+    start = dot + 1;
+  }
+  // Nothing left to map in an ASCII name, and IdnToAscii would add the DNS length checks that
+  // web addresses leave off.
+  if (std::all_of(domain.begin(), domain.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return domain;
+  }
   if (!joiners_valid(domain))
     return std::unexpected(PlatformError{0, "invalid international domain name"});
   const std::wstring wide = to_wide(domain);
