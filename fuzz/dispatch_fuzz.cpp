@@ -2,7 +2,9 @@
 // takes: the argument parser, then the dispatch with bodies that only record. Checked: nothing
 // crashes or throws out, a handled call is answered exactly once with valid JSON (a rejection
 // always a string), a body runs only when its arguments were taken, and the argument parser
-// agrees with nlohmann's on what is JSON.
+// agrees with nlohmann's on what is JSON and on its value, numbers beyond the 64-bit integers and
+// the doubles aside.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 #include "desktop/invoke_args_parser.h"
 #include "fixtures/inert_desktop.h"
 #include "fuzz_check.h"
+#include "json/json_parser.h"
 
 namespace {
 
@@ -100,6 +103,15 @@ constexpr std::string_view kNames[] = {
 
 bool starts_with_bom(std::string_view s) { return s.starts_with("\xEF\xBB\xBF"); }
 
+bool holds_infinity(const json& value) {
+  if (value.is_number_float()) return std::isinf(value.get<double>());
+  if (!value.is_structured()) return false;
+  for (const auto& member : value) {
+    if (holds_infinity(member)) return true;
+  }
+  return false;
+}
+
 // Both readers must agree on what is JSON text and on the value it holds.
 void compare_with_nlohmann(std::string_view text,
                            const std::expected<desktop::InvokeArgs, std::string>& ours) {
@@ -108,8 +120,16 @@ void compare_with_nlohmann(std::string_view text,
   if (starts_with_bom(text) || text.find('\0') != std::string_view::npos) return;
   const json theirs = json::parse(text.begin(), text.end(), nullptr, false);
   if (ours) {
+    // Ours keeps integers beyond 64 bits as their text and reads numbers beyond the range of a
+    // double as infinities, which nlohmann refuses; as doubles the rest must be equal.
+    json value = std::get<json>(*ours);
+    brelvik::json::oversized_integers_to_doubles(value);
+    if (holds_infinity(value)) {
+      check(theirs.is_discarded());
+      return;
+    }
     check(!theirs.is_discarded());
-    check(std::get<json>(*ours) == theirs);
+    check(value == theirs);
   } else if (ours.error().find("nested deeper") == std::string::npos) {
     check(theirs.is_discarded());
   }
@@ -166,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(answers == 1);
   check(g_body_runs <= 1);
-  const json value = json::parse(reply, nullptr, false);
+  const nlohmann::json value = nlohmann::json::parse(reply, nullptr, false);
   check(!value.is_discarded());
   if (!ok) check(value.is_string());
   return 0;

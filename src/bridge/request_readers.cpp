@@ -6,6 +6,7 @@
 
 #include "bridge/argument_lookup.h"
 #include "bridge/value_description.h"
+#include "json/json_parser.h"
 
 namespace brelvik::bridge {
 namespace {
@@ -46,7 +47,7 @@ template <class U>
 FieldError read_unsigned(std::optional<U>& out, const json& v, std::string_view short_name) {
   if (v.is_null()) return std::nullopt;
   // Only a number written without fraction or exponent is an integer; the parser keeps that
-  // distinction in the value's type.
+  // distinction in the value's type, and holds one beyond 64 bits as its text.
   if (v.is_number_unsigned()) {
     const auto n = v.get<std::uint64_t>();
     if (n <= std::numeric_limits<U>::max()) {
@@ -59,7 +60,7 @@ FieldError read_unsigned(std::optional<U>& out, const json& v, std::string_view 
       out = static_cast<U>(n);
       return std::nullopt;
     }
-  } else {
+  } else if (!brelvik::json::oversized_integer_text(v)) {
     return invalid_type(v, short_name);
   }
   std::string reason = "invalid value: ";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "json/json_parser.h"
 #include "json/json_text.h"
 #include "text/unicode.h"
 
@@ -76,6 +77,12 @@ std::string describe_json_value(const nlohmann::json& value) {
     case T::object:
       return "map";
     case T::binary:
+      if (const auto digits = json::oversized_integer_text(value)) {
+        out = "integer `";
+        out += *digits;
+        out += '`';
+        return out;
+      }
       return "byte array";
     case T::discarded:
       break;

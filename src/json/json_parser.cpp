@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "text/unicode.h"
@@ -335,7 +336,9 @@ class Parser {
           return true;
         }
       }
-      // Too large for a 64-bit integer: kept as the nearest double, like any JSON reader does.
+      // Too large for a 64-bit integer: still an integer, named by its text.
+      out = oversized_integer(s_.substr(start, int_end - start));
+      return true;
     }
     return parse_double(start, out);
   }
@@ -346,9 +349,15 @@ class Parser {
     double value = 0;
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec == std::errc::result_out_of_range) {
-      // Only a huge number is refused; a tiny one reads as zero.
-      if (decimal_exponent(first, last) > 0) return fail(start, "number out of range");
-      value = *first == '-' ? -0.0 : 0.0;
+      // Past the largest double it is an infinity, which the readers name as a floating-point
+      // value; below the smallest, zero.
+      const bool negative = *first == '-';
+      if (decimal_exponent(first, last) > 0) {
+        value = negative ? -std::numeric_limits<double>::infinity()
+                         : std::numeric_limits<double>::infinity();
+      } else {
+        value = negative ? -0.0 : 0.0;
+      }
     } else if (ec != std::errc() || ptr != last) {
       return fail(start, "invalid number");
     }
@@ -398,6 +407,34 @@ class Parser {
 };
 
 }  // namespace
+
+nlohmann::json oversized_integer(std::string_view text) {
+  return nlohmann::json::binary(std::vector<std::uint8_t>(text.begin(), text.end()),
+                                kOversizedIntegerSubtype);
+}
+
+std::optional<std::string_view> oversized_integer_text(const nlohmann::json& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const auto& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != kOversizedIntegerSubtype) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void oversized_integers_to_doubles(nlohmann::json& value) {
+  if (const auto text = oversized_integer_text(value)) {
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), d);
+    if (ec == std::errc::result_out_of_range) {
+      d = text->starts_with('-') ? -std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::infinity();
+    }
+    value = d;
+    return;
+  }
+  if (value.is_structured()) {
+    for (auto& member : value) oversized_integers_to_doubles(member);
+  }
+}
 
 std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text,
                                                               std::size_t max_depth) {

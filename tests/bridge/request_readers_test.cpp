@@ -4,15 +4,22 @@
 
 #include "bridge/argument_lookup.h"
 #include "bridge/value_description.h"
+#include "json/json_parser.h"
 
 namespace brelvik::bridge {
 namespace {
 
 using nlohmann::json;
 
-desktop::InvokeArgs args_of(const char* text) { return json::parse(text); }
+// The page's text as the bridge reads it: integers beyond 64 bits stay integers.
+json parsed(std::string_view text) {
+  auto value = brelvik::json::parse_json_text(text, 128);
+  EXPECT_TRUE(value) << text;
+  return value ? std::move(*value) : json();
+}
+desktop::InvokeArgs args_of(std::string_view text) { return parsed(text); }
 
-std::string print_error(const char* args) {
+std::string print_error(std::string_view args) {
   auto r = read_print_request_arg("print_escpos_silent", args_of(args), "req");
   EXPECT_FALSE(r.has_value()) << args;
   return r ? std::string("<read>") : r.error();
@@ -46,8 +53,27 @@ TEST(RequestReaders, PrintRequestRejections) {
        "invalid type: floating point `9100.0`, expected u16"},
       {R"({"req":{"mode":"tcp","printerPort":"9100"}})",
        "invalid type: string \"9100\", expected u16"},
+      // Integers beyond 64 bits are integers too, named by their text as written; a number
+      // with an exponent beyond the largest double is an infinity.
       {R"({"req":{"mode":"tcp","printerPort":18446744073709551616}})",
-       "invalid type: floating point `1.8446744073709552e19`, expected u16"},
+       "invalid value: integer `18446744073709551616`, expected u16"},
+      {R"({"req":{"mode":"tcp","printerPort":-18446744073709551617}})",
+       "invalid value: integer `-18446744073709551617`, expected u16"},
+      {R"({"req":{"mode":"tcp","printerPort":1e400}})",
+       "invalid type: floating point `inf`, expected u16"},
+      {R"({"req":{"mode":"tcp","printerPort":-1E+400}})",
+       "invalid type: floating point `-inf`, expected u16"},
+      {R"({"req":{"mode":"tcp","copies":1e400}})",
+       "invalid type: floating point `inf`, expected u8"},
+      {R"({"req":{"mode":18446744073709551616}})",
+       "invalid type: integer `18446744073709551616`, expected a string"},
+      {R"({"req":{"mode":"tcp","openDrawer":-99999999999999999999}})",
+       "invalid type: integer `-99999999999999999999`, expected a boolean"},
+      {R"({"req":123456789012345678901234567890})",
+       "invalid type: integer `123456789012345678901234567890`, expected struct "
+       "PrintEscPosRequest"},
+      {R"({"req":["tcp",null,18446744073709551616]})",
+       "invalid value: integer `18446744073709551616`, expected u16"},
       {R"({"req":{"mode":"tcp","printerPort":-9223372036854775808}})",
        "invalid value: integer `-9223372036854775808`, expected u16"},
       {R"({"req":{"mode":"tcp","copies":256}})", "invalid value: integer `256`, expected u8"},
@@ -73,6 +99,10 @@ TEST(RequestReaders, PrintRequestRejections) {
        "invalid type: null, expected a string"},
   };
   for (const auto& c : cases) EXPECT_EQ(print_error(c.args), kPrintFrame + std::string(c.reason));
+
+  const std::string digits = "1" + std::string(399, '0');
+  EXPECT_EQ(print_error(R"({"req":{"mode":"tcp","copies":)" + digits + "}}"),
+            kPrintFrame + ("invalid value: integer `" + digits + "`, expected u8"));
 }
 
 TEST(RequestReaders, PrintRequestObjectForm) {
@@ -172,6 +202,8 @@ TEST(RequestReaders, ScaleRequest) {
        "invalid type: string \"9600\", expected u32"},
       {R"({"req":{"baudRate":4294967296,"port":"COM3"}})",
        "invalid value: integer `4294967296`, expected u32"},
+      {R"({"req":{"baudRate":42949672960000000000,"port":"COM3"}})",
+       "invalid value: integer `42949672960000000000`, expected u32"},
       {R"({"req":{"baudRate":96e2,"port":"COM3"}})",
        "invalid type: floating point `9600.0`, expected u32"},
       {R"({"req":{"port":"COM3","protocol":false}})",
@@ -212,13 +244,17 @@ TEST(ValueDescription, FoundValues) {
       {"-0.0", "floating point `-0.0`"},
       {"1e-7", "floating point `1e-7`"},
       {"1e300", "floating point `1e300`"},
+      {"1e400", "floating point `inf`"},
+      {"-1e400", "floating point `-inf`"},
+      {"18446744073709551616", "integer `18446744073709551616`"},
+      {"-9223372036854775809", "integer `-9223372036854775809`"},
       {R"("a\"b\\c")", R"(string "a\"b\\c")"},
       {R"("tab\tnl\ncr\r\u0001\u007f")", R"(string "tab\tnl\ncr\r\u0001\u007f")"},
       {R"("ñandú")", R"(string "ñandú")"},
       {"[1]", "sequence"},
       {"{}", "map"},
   };
-  for (const auto& c : cases) EXPECT_EQ(describe_json_value(json::parse(c.json)), c.text) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(describe_json_value(parsed(c.json)), c.text) << c.json;
 }
 
 TEST(ArgumentLookup, TextAndBooleanArguments) {
@@ -227,6 +263,10 @@ TEST(ArgumentLookup, TextAndBooleanArguments) {
   EXPECT_EQ(read_text_arg("check_server_health", args_of(R"({"url":443})"), "url").error(),
             "invalid args `url` for command `check_server_health`: invalid type: integer `443`, "
             "expected a string");
+  EXPECT_EQ(read_text_arg("check_server_health", args_of(R"({"url":18446744073709551616})"), "url")
+                .error(),
+            "invalid args `url` for command `check_server_health`: invalid type: integer "
+            "`18446744073709551616`, expected a string");
   EXPECT_EQ(read_text_arg("check_server_health", args_of("null"), "url").error(),
             "invalid args `url` for command `check_server_health`: command check_server_health "
             "missing required key url");

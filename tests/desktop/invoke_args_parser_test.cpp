@@ -23,7 +23,7 @@ TEST(InvokeArgsParser, RejectsTextThatIsNotJson) {
       "",
       "{",
       R"({"req":1,})",
-      "1e400",
+      "1e+",
       "\"\xFF\"",
       "{} trailing",
   };

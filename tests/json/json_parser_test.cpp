@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 namespace brelvik::json {
 namespace {
 
@@ -17,9 +21,7 @@ TEST(JsonParser, ReadsWhatAStandardReaderReads) {
       "7",
       "-7",
       "18446744073709551615",
-      "18446744073709551616",
       "-9223372036854775808",
-      "-9223372036854775809",
       "1.5",
       "-0.0",
       "1e2",
@@ -28,7 +30,6 @@ TEST(JsonParser, ReadsWhatAStandardReaderReads) {
       "2.5e-3",
       "1e-400",
       "-1e-400",
-      "123456789012345678901234567890",
       R"("")",
       R"("a\"b\\c\/d\b\f\n\r\t")",
       R"("\u00f1\u20ac\ud83d\ude00")",
@@ -79,8 +80,6 @@ TEST(JsonParser, RefusesWithPlaceAndReason) {
       {"+1", 1, 1, "unexpected character '+'"},
       {"NaN", 1, 1, "unexpected character 'N'"},
       {"tru", 1, 1, "unexpected character 't'"},
-      {"1e400", 1, 1, "number out of range"},
-      {"-1e400", 1, 1, "number out of range"},
       {"{} {}", 1, 4, "unexpected text after the value"},
       {"\xEF\xBB\xBF{}", 1, 1, "unexpected character 0xef"},
   };
@@ -90,6 +89,49 @@ TEST(JsonParser, RefusesWithPlaceAndReason) {
     EXPECT_EQ(r.error().what, c.what) << c.text;
     EXPECT_EQ(r.error().line, c.line) << c.text;
     EXPECT_EQ(r.error().column, c.column) << c.text;
+  }
+}
+
+TEST(JsonParser, IntegersBeyondSixtyFourBitsKeepTheirText) {
+  const std::string long_digits = "1" + std::string(399, '0');
+  const std::string texts[] = {"18446744073709551616", "-9223372036854775809",
+                               "123456789012345678901234567890", long_digits};
+  for (const std::string& text : texts) {
+    auto ours = parse_json_text("[" + text + "]", 128);
+    ASSERT_TRUE(ours) << text;
+    EXPECT_EQ(oversized_integer_text(ours->at(0)), text);
+    // Handed on to a page, it is the number a script's reader makes of the same text.
+    oversized_integers_to_doubles(*ours);
+    const double nearest = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(*ours, json::array({nearest})) << text;
+  }
+  // 64-bit integers and every other value are left alone.
+  for (const char* text : {"18446744073709551615", "-9223372036854775808", "1.5", R"("12")"}) {
+    auto value = parse_json_text(text, 128);
+    ASSERT_TRUE(value) << text;
+    EXPECT_FALSE(oversized_integer_text(*value)) << text;
+  }
+  auto nested =
+      parse_json_text(R"({"a":[99999999999999999999,{"b":-99999999999999999999}],"c":1})", 128);
+  ASSERT_TRUE(nested);
+  oversized_integers_to_doubles(*nested);
+  EXPECT_EQ(*nested, json::parse(R"({"a":[1e20,{"b":-1e20}],"c":1})"));
+}
+
+TEST(JsonParser, NumbersBeyondTheRangeOfADouble) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL}, {"1.5E+309", HUGE_VAL},
+      {"1e-400", 0.0},     {"-1e-400", -0.0},     {"0.1e99999999999999999999", HUGE_VAL},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_json_text(c.text, 128);
+    ASSERT_TRUE(r) << c.text;
+    ASSERT_TRUE(r->is_number_float()) << c.text;
+    EXPECT_EQ(r->get<double>(), c.value) << c.text;
+    EXPECT_EQ(std::signbit(r->get<double>()), std::signbit(c.value)) << c.text;
   }
 }
 

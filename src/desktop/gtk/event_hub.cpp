@@ -1,6 +1,7 @@
 #include "desktop/gtk/event_hub.h"
 
 #include "desktop/gtk/gtk_app.h"
+#include "json/json_parser.h"
 
 namespace brelvik::desktop::gtk {
 
@@ -18,13 +19,17 @@ void EventHub::unlisten(GtkAppWindow& window, std::string_view event, std::uint6
 
 void EventHub::emit(std::string_view event, const nlohmann::json& payload,
                     const std::string* target) {
+  // An integer too large for 64 bits goes on as the number the page's own reader makes of it.
+  nlohmann::json plain = payload;
+  json::oversized_integers_to_doubles(plain);
   for (const auto& [id, l] : listeners_) {
     if (l.event != event || !l.window->alive()) continue;
     if (target && l.window->label() != *target) continue;
-    nlohmann::json data = {{"event", l.event}, {"id", id}, {"payload", payload}};
-    std::string script = "window.__BRELVIK_INTERNALS__ && window.__BRELVIK_INTERNALS__.runCallback(" +
-                         std::to_string(l.handler) + "," +
-                         data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    nlohmann::json data = {{"event", l.event}, {"id", id}, {"payload", plain}};
+    std::string script =
+        "window.__BRELVIK_INTERNALS__ && window.__BRELVIK_INTERNALS__.runCallback(" +
+        std::to_string(l.handler) + "," +
+        data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
     (void)l.window->eval(script);
   }
 }
