@@ -8,7 +8,9 @@
   // The only piece that knows how a call leaves the page and how its answer comes back; the
   // desktop layer's relay (in an isolated script world, where the invoke key lives) is its
   // counterpart. A call goes out as a "brelvik:invoke" event on window whose detail is the JSON
-  // text {"id":N,"cmd":"...","args":...}; the answer comes back as a "brelvik:reply" event whose
+  // text {"id":N,"cmd":"...","args":"..."}, where args is a string: the arguments' JSON text as
+  // JSON.stringify wrote it here, which the relay passes on unread, so numbers reach the native
+  // reader as the page wrote them; the answer comes back as a "brelvik:reply" event whose
   // detail is the JSON text {"id":N,"ok":value} or {"id":N,"err":value}. Only JSON text crosses,
   // so nothing depends on how objects pass between script worlds.
   const transport = {
@@ -44,7 +46,9 @@
       const id = nextId++;
       pending.set(id, { resolve, reject });
       try {
-        transport.send({ id, cmd: String(cmd), args: args === undefined ? {} : args });
+        // A value JSON has no text for (a function) goes as null, which the native side refuses.
+        const text = JSON.stringify(args === undefined ? {} : args);
+        transport.send({ id, cmd: String(cmd), args: text === undefined ? 'null' : text });
       } catch (error) {
         pending.delete(id);
         reject(String(error));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fixtures/agent_fixture.h"
+#include "fixtures/loopback_printer.h"
 
 namespace brelvik::test {
 namespace {
@@ -40,14 +41,16 @@ json rejected(const std::string& text) { return {{"thrown", text}, {"type", "str
 
 TEST_F(AgentTest, BridgeAdmitsAndRefusesAsTheAccessTableSays) {
   // The window opens on the launcher page at the local origin.
-  ASSERT_TRUE(eventually([&] { return state().value("uri", "").starts_with("brelvik://localhost/index.html"); }));
+  ASSERT_TRUE(eventually(
+      [&] { return state().value("uri", "").starts_with("brelvik://localhost/index.html"); }));
   EXPECT_EQ(state()["width"], 1120);
   EXPECT_EQ(state()["height"], 760);
   // The window carries the program's own icon for the window list and task switcher.
   {
-    std::string cmd = "DISPLAY=" + session_->display() +
-                      " sh -c 'xprop -id \"$(xdotool search --onlyvisible --name \"Brelvik Print\" | head -n 1)\""
-                      " -len 8 _NET_WM_ICON' 2>&1";
+    std::string cmd =
+        "DISPLAY=" + session_->display() +
+        " sh -c 'xprop -id \"$(xdotool search --onlyvisible --name \"Brelvik Print\" | head -n 1)\""
+        " -len 8 _NET_WM_ICON' 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buf[256];
@@ -58,7 +61,8 @@ TEST_F(AgentTest, BridgeAdmitsAndRefusesAsTheAccessTableSays) {
   }
   open("brelvik://localhost/index.html?manual=1");
   EXPECT_EQ(invoke("no_such_command"), rejected("Command no_such_command not found"));
-  EXPECT_EQ(invoke("plugin:window|close"), rejected("Command plugin:window|close not allowed by ACL"));
+  EXPECT_EQ(invoke("plugin:window|close"),
+            rejected("Command plugin:window|close not allowed by ACL"));
   EXPECT_EQ(invoke("plugin:window|title"), json({{"value", kTitle}}));
 
   // An admitted remote page.
@@ -93,17 +97,76 @@ TEST_F(AgentTest, BridgeAdmitsAndRefusesAsTheAccessTableSays) {
   EXPECT_EQ(invoke("get_desktop_hardware_info"),
             rejected("Command get_desktop_hardware_info not allowed by ACL"));
   EXPECT_EQ(invoke("hide_to_tray"), rejected("Command hide_to_tray not allowed by ACL"));
-  EXPECT_EQ(invoke("plugin:window|title"), rejected("Command plugin:window|title not allowed by ACL"));
+  EXPECT_EQ(invoke("plugin:window|title"),
+            rejected("Command plugin:window|title not allowed by ACL"));
   EXPECT_EQ(state()["visible"], true);
+}
+
+TEST_F(AgentTest, ArgumentTextReachesTheReaderAsThePageWroteIt) {
+  LoopbackPrinter printer;
+  open(local_url() + "/page.html");
+  // The page API's own message, written by hand so that the arguments' text holds numbers no
+  // script value keeps: the relay must hand the text on unread.
+  const auto send = [&](const std::string& args_text) {
+    const json message = {{"id", 1000000}, {"cmd", "print_escpos_silent"}, {"args", args_text}};
+    return call(
+        "return await new Promise((resolve) => {"
+        "  addEventListener('brelvik:reply', function on(e) {"
+        "    const r = JSON.parse(e.detail);"
+        "    if (r.id !== 1000000) return;"
+        "    removeEventListener('brelvik:reply', on);"
+        "    resolve(r);"
+        "  });"
+        "  dispatchEvent(new CustomEvent('brelvik:invoke', { detail: " +
+        json(message.dump()).dump() + " }));});");
+  };
+  const std::string to_printer =
+      R"({"req":{"mode":"tcp","printerIp":"127.0.0.1","text":"x","printerPort":)" +
+      std::to_string(printer.port());
+  const std::string frame = "invalid args `req` for command `print_escpos_silent`: ";
+  const std::string digits = "1" + std::string(399, '0');
+  const struct {
+    std::string args;
+    std::string reason;
+  } cases[] = {
+      {to_printer + ",\"copies\":1e400}}", "invalid type: floating point `inf`, expected u8"},
+      {to_printer + ",\"copies\":" + digits + "}}",
+       "invalid value: integer `" + digits + "`, expected u8"},
+      {R"({"req":{"mode":"tcp","printerIp":"127.0.0.1","printerPort":1e400}})",
+       "invalid type: floating point `inf`, expected u16"},
+      {R"({"req":{"mode":"tcp","printerIp":"127.0.0.1","printerPort":9100.0}})",
+       "invalid type: floating point `9100.0`, expected u16"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(send(c.args), json({{"value", {{"id", 1000000}, {"err", frame + c.reason}}}}))
+        << c.args;
+  }
+  EXPECT_EQ(printer.accepted(), 0u);
+  // The same road prints when the numbers are sound.
+  json printed = send(to_printer + ",\"copies\":2}}");
+  EXPECT_EQ(printed["value"]["ok"]["bytesSent"], 2 * 14) << printed;
+  EXPECT_EQ(printer.wait_for_jobs(2).size(), 2u);
+
+  // A page whose script engine writes raw JSON numbers reaches the reader through the page API.
+  json raw = call(
+      "if (typeof JSON.rawJSON !== 'function') return 'no rawJSON';"
+      "try { await window.__BRELVIK__.core.invoke('print_escpos_silent', { req: {"
+      "  mode: 'tcp', printerIp: '127.0.0.1', copies: JSON.rawJSON('1e400') } });"
+      "  return 'printed'; } catch (e) { return e; }");
+  if (raw["value"] != "no rawJSON") {
+    EXPECT_EQ(raw, json({{"value", frame + "invalid type: floating point `inf`, expected u8"}}));
+  }
 }
 
 TEST_F(AgentTest, CrossOriginFrameAndWrongInvokeKeyCallNothing) {
   // The frame is served from localhost, an admitted origin of its own, inside a 127.0.0.1 page.
   std::string child = "http://localhost:" + std::to_string(http_.port()) + "/child.html";
-  http_.add_page("/host.html", "<!doctype html><title>host</title><script>"
-                               "window.frameReport = null;"
-                               "addEventListener('message', (e) => { window.frameReport = e.data; });"
-                               "</script><iframe src='" + child + "'></iframe>");
+  http_.add_page("/host.html",
+                 "<!doctype html><title>host</title><script>"
+                 "window.frameReport = null;"
+                 "addEventListener('message', (e) => { window.frameReport = e.data; });"
+                 "</script><iframe src='" +
+                     child + "'></iframe>");
   http_.add_page("/child.html", R"(<!doctype html><script>
     (async () => {
       const r = {};
@@ -111,12 +174,12 @@ TEST_F(AgentTest, CrossOriginFrameAndWrongInvokeKeyCallNothing) {
       r.internals = typeof window.__BRELVIK_INTERNALS__;
       r.handler = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.brelvik);
       try {
-        parent.dispatchEvent(new CustomEvent('brelvik:invoke', { detail: JSON.stringify({ id: 1, cmd: 'hide_to_tray', args: {} }) }));
+        parent.dispatchEvent(new CustomEvent('brelvik:invoke', { detail: JSON.stringify({ id: 1, cmd: 'hide_to_tray', args: '{}' }) }));
         r.parent = 'dispatched';
       } catch (e) { r.parent = 'blocked'; }
       let answered = false;
       addEventListener('brelvik:reply', () => { answered = true; });
-      dispatchEvent(new CustomEvent('brelvik:invoke', { detail: JSON.stringify({ id: 2, cmd: 'hide_to_tray', args: {} }) }));
+      dispatchEvent(new CustomEvent('brelvik:invoke', { detail: JSON.stringify({ id: 2, cmd: 'hide_to_tray', args: '{}' }) }));
       await new Promise((ok) => setTimeout(ok, 700));
       r.answered = answered;
       parent.postMessage(r, '*');
@@ -128,9 +191,11 @@ TEST_F(AgentTest, CrossOriginFrameAndWrongInvokeKeyCallNothing) {
     report = call("return window.frameReport;");
     return report.contains("value") && report["value"].is_object();
   }));
-  EXPECT_EQ(report["value"],
-            json({{"api", "undefined"}, {"internals", "undefined"}, {"handler", false},
-                  {"parent", "blocked"}, {"answered", false}}));
+  EXPECT_EQ(report["value"], json({{"api", "undefined"},
+                                   {"internals", "undefined"},
+                                   {"handler", false},
+                                   {"parent", "blocked"},
+                                   {"answered", false}}));
   EXPECT_EQ(state()["visible"], true);
 
   // A message with a wrong invoke key, posted straight to the handler from the bridge's world,
@@ -144,9 +209,11 @@ TEST_F(AgentTest, CrossOriginFrameAndWrongInvokeKeyCallNothing) {
   // dropped as well; the same message with the true address is answered.
   std::string key = request("key", "key").substr(4);
   auto post = [&](const std::string& href) {
-    return call("return await window.webkit.messageHandlers.brelvik.postMessage(JSON.stringify({ key: " +
-                    json(key).dump() + ", cmd: 'plugin:window|is_visible', args: '{}', href: " + href + " }));",
-                "bridge");
+    return call(
+        "return await window.webkit.messageHandlers.brelvik.postMessage(JSON.stringify({ key: " +
+            json(key).dump() + ", cmd: 'plugin:window|is_visible', args: '{}', href: " + href +
+            " }));",
+        "bridge");
   };
   EXPECT_EQ(post("'brelvik://localhost/index.html'"), json({{"value", nullptr}}));
   EXPECT_EQ(post("'http://localhost:" + std::to_string(http_.port()) + "/host.html'"),
@@ -180,7 +247,8 @@ TEST_F(AgentTest, FullScreenTogglesAndSecondStartShowsTheWindow) {
   open(local_url() + "/page.html");
   EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", true}}));
   EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", false}}));
-  ASSERT_TRUE(eventually([&] { return state()["fullscreen"] == false && state()["width"] == 1120; }));
+  ASSERT_TRUE(
+      eventually([&] { return state()["fullscreen"] == false && state()["width"] == 1120; }));
   EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", true}}));
   ASSERT_TRUE(eventually([&] { return state()["width"] == 1600; }));
   EXPECT_EQ(invoke("toggle_fullscreen"), json({{"value", false}}));
@@ -198,8 +266,9 @@ TEST_F(AgentTest, FullScreenTogglesAndSecondStartShowsTheWindow) {
 TEST_F(AgentTest, PlacementIsSavedAtExitAndRestoredAtStart) {
   open(local_url() + "/page.html");
   // Only the shown window: the tray's unmapped fallback icon window carries the name too.
-  std::string xdo = "DISPLAY=" + session_->display() +
-                    " xdotool search --onlyvisible --name 'Brelvik Print' windowmove 130 90 windowsize 1000 700";
+  std::string xdo =
+      "DISPLAY=" + session_->display() +
+      " xdotool search --onlyvisible --name 'Brelvik Print' windowmove 130 90 windowsize 1000 700";
   ASSERT_EQ(std::system(xdo.c_str()), 0);
   json before;
   ASSERT_TRUE(eventually([&] {
@@ -226,7 +295,8 @@ TEST_F(AgentTest, PlacementIsSavedAtExitAndRestoredAtStart) {
     after = state();
     return after["width"] == 1000 && after["height"] == 700 && after["x"] == before["x"] &&
            after["y"] == before["y"];
-  })) << before << " " << after;
+  })) << before
+      << " " << after;
   EXPECT_EQ(after["visible"], true);
 
   // The minimum size holds whatever the window manager is asked for.

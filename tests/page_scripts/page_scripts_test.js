@@ -18,9 +18,13 @@ function makePage(answer) {
     dispatchEvent: target.dispatchEvent.bind(target),
   };
   const calls = [];
-  // The relay: takes the outgoing event and answers with a reply event.
+  // The relay: takes the outgoing event and answers with a reply event. The arguments travel as
+  // their JSON text, which the relay hands on unread.
   target.addEventListener('brelvik:invoke', (event) => {
     const message = JSON.parse(event.detail);
+    assert.equal(typeof message.args, 'string');
+    message.argsText = message.args;
+    message.args = JSON.parse(message.args);
     calls.push(message);
     const reply = answer(message);
     if (reply === undefined) return;  // never answered
@@ -58,6 +62,22 @@ test('invoke resolves with the reply value and rejects with the bare string', as
   const internals = page.window.__BRELVIK_INTERNALS__.invoke;
   assert.deepEqual(await internals('x'), { echo: {} });
   assert.deepEqual(page.calls.map((c) => c.cmd), ['print_escpos_silent', 'fails', 'x']);
+});
+
+test('the arguments leave as the JSON text the page wrote', async () => {
+  const page = makePage(() => ({ ok: null }));
+  scripts.forEach(page.run);
+  const invoke = page.window.__BRELVIK__.core.invoke;
+  await invoke('print_escpos_silent', { req: { mode: 'tcp', text: 'Se\u00f1or \ud800' } });
+  await invoke('x', () => {});
+  const texts = [String.raw`{"req":{"mode":"tcp","text":"Señor \ud800"}}`, 'null'];
+  // Numbers a page writes as raw JSON text (where the script engine has it) are not rewritten.
+  if (typeof JSON.rawJSON === 'function') {
+    await invoke('print_escpos_silent', { req: { mode: 'tcp', copies: JSON.rawJSON('1e400'),
+      printerPort: JSON.rawJSON('9100.0'), baud: JSON.rawJSON('1' + '0'.repeat(399)) } });
+    texts.push(`{"req":{"mode":"tcp","copies":1e400,"printerPort":9100.0,"baud":1${'0'.repeat(399)}}}`);
+  }
+  assert.deepEqual(page.calls.map((c) => c.argsText), texts);
 });
 
 test('replies are matched to their calls by id, in any order', async () => {

@@ -14,8 +14,10 @@
 namespace brelvik::desktop::gtk {
 
 // Message format. Page -> relay: a CustomEvent "brelvik:invoke" on window whose detail is the
-// JSON text {id, cmd, args}. Relay -> C++: the JSON text {key, cmd, args, href} where args is the
-// arguments' own JSON text, so the bridge's argument parser sees exactly what the page sent.
+// JSON text {id, cmd, args} where args is a string, the arguments' JSON text as the page wrote
+// it. Relay -> C++: the JSON text {key, cmd, args, href} with that same text, unread, so the
+// bridge's argument parser sees exactly what the page sent (numbers beyond what a script's
+// reader keeps included).
 // C++ -> relay: the envelope {"ok":value} or {"err":value}, or null for a call that gets no
 // answer. Relay -> page: "brelvik:reply" with the detail {"id":N,"ok":value} or
 // {"id":N,"err":value}. Only JSON text crosses between the worlds.
@@ -31,11 +33,10 @@ std::string relay_script(std::string_view invoke_key) {
     if (typeof ev.detail !== 'string') return;
     let msg;
     try { msg = parse(ev.detail); } catch (e) { return; }
-    if (!msg || typeof msg !== 'object' || !Number.isSafeInteger(msg.id) || typeof msg.cmd !== 'string') return;
+    if (!msg || typeof msg !== 'object' || !Number.isSafeInteger(msg.id) || typeof msg.cmd !== 'string' ||
+        typeof msg.args !== 'string') return;
     const id = msg.id;
-    let args;
-    try { args = stringify(msg.args === undefined ? {} : msg.args); } catch (e) { return; }
-    const out = stringify({ key: KEY, cmd: msg.cmd, args: args === undefined ? 'null' : args, href: location.href });
+    const out = stringify({ key: KEY, cmd: msg.cmd, args: msg.args, href: location.href });
     handler.postMessage(out).then((env) => {
       if (typeof env !== 'string' || env.length < 2 || env[0] !== '{') return;
       target.dispatchEvent(new CustomEvent('brelvik:reply', { detail: '{"id":' + id + ',' + env.slice(1) }));
