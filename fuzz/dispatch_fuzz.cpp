@@ -4,7 +4,6 @@
 // always a string), a body runs only when its arguments were taken, and the argument parser
 // agrees with nlohmann's on what is JSON and on its value, numbers beyond the 64-bit integers and
 // the doubles aside.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -103,11 +102,15 @@ constexpr std::string_view kNames[] = {
 
 bool starts_with_bom(std::string_view s) { return s.starts_with("\xEF\xBB\xBF"); }
 
-bool holds_infinity(const json& value) {
-  if (value.is_number_float()) return std::isinf(value.get<double>());
-  if (!value.is_structured()) return false;
-  for (const auto& member : value) {
-    if (holds_infinity(member)) return true;
+// nlohmann refuses a number beyond the range of a double, which ours reads as an infinity
+// (and a later member of the same key may have replaced it).
+bool nlohmann_refuses_for_overflow(std::string_view text) {
+  try {
+    const json value = json::parse(text.begin(), text.end());
+    return value.is_discarded();
+  } catch (const json::out_of_range& e) {
+    return e.id == 406;
+  } catch (const json::exception&) {
   }
   return false;
 }
@@ -120,15 +123,13 @@ void compare_with_nlohmann(std::string_view text,
   if (starts_with_bom(text) || text.find('\0') != std::string_view::npos) return;
   const json theirs = json::parse(text.begin(), text.end(), nullptr, false);
   if (ours) {
-    // Ours keeps integers beyond 64 bits as their text and reads numbers beyond the range of a
-    // double as infinities, which nlohmann refuses; as doubles the rest must be equal.
-    json value = std::get<json>(*ours);
-    brelvik::json::oversized_integers_to_doubles(value);
-    if (holds_infinity(value)) {
-      check(theirs.is_discarded());
+    if (theirs.is_discarded()) {
+      check(nlohmann_refuses_for_overflow(text));
       return;
     }
-    check(!theirs.is_discarded());
+    // Ours keeps integers beyond 64 bits as their text; as doubles the values must be equal.
+    json value = std::get<json>(*ours);
+    brelvik::json::oversized_integers_to_doubles(value);
     check(value == theirs);
   } else if (ours.error().find("nested deeper") == std::string::npos) {
     check(theirs.is_discarded());
