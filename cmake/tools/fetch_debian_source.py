@@ -155,6 +155,20 @@ def compare_versions(a, b):
     return -1 if subprocess.run(["dpkg", "--compare-versions", a, "lt", b]).returncode == 0 else 1
 
 
+def problems(out):
+    """apt's error and warning lines, with the indented detail under each Err: line."""
+    keep, detail = [], False
+    for line in out.splitlines():
+        if line.startswith(("E:", "W:", "Err:")) or "not found" in line:
+            keep.append(line)
+            detail = line.startswith("Err:")
+        elif detail and line.startswith(" "):
+            keep.append(line)
+        else:
+            detail = False
+    return "\n".join(keep or out.splitlines()[-5:]) + "\n"
+
+
 def run(cmd, cwd):
     proc = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
@@ -185,10 +199,11 @@ def main():
         os.remove(stamp)
 
     rc, out = run(["apt-get", "-c", conf, "-q", "update"], workdir)
-    # apt-get update ends with 0 when an index could not be fetched or checked; the "E:" and
-    # "W:" lines say so, and then the source index must not be trusted.
-    if rc != 0 or any(l.startswith(("E:", "Err:")) for l in out.splitlines()):
-        sys.stderr.write(out)
+    # apt-get update ends with 0 when an index could not be fetched; its warnings say so. (An
+    # "Err:" line alone is a compression the mirror lacks, after which apt tries the next.)
+    failed = ("E:", "W: Failed to fetch", "W: Some index files failed", "W: GPG error")
+    if rc != 0 or any(l.startswith(failed) for l in out.splitlines()):
+        sys.stderr.write(problems(out))
         sys.exit(f"fetch_debian_source: apt-get update failed for {' '.join(e['uris'][0] for e in entries)}")
 
     # Newest first. A mirror may lack the pool files of one suite (security updates are often
@@ -218,7 +233,7 @@ def main():
         folders = [d for d in os.listdir(partial) if os.path.isdir(os.path.join(partial, d))]
         if rc == 0 and len(folders) == 1:
             break
-        failures.append(f"{args.package} {version}:\n{out}")
+        failures.append(f"{args.package} {version}:\n{problems(out)}")
         print(f"fetch_debian_source: {args.package} {version} not fetched, trying an older one",
               file=sys.stderr)
     else:
