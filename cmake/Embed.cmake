@@ -1,5 +1,7 @@
 # brelvik_embed(<target> <symbol> <file>): compiles the file's bytes into <target> as
-# brelvik::embedded::<symbol> (const unsigned char[]) and <symbol>_size.
+# brelvik::embedded::<symbol> (const unsigned char[]) and <symbol>_size. Include this file in the
+# folder that calls it: the interpreter's imported target is visible there only.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(brelvik_embed target symbol file)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/embed_${symbol}.cpp")
   add_custom_command(

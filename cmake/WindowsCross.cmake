@@ -20,3 +20,6 @@ if(BRELVIK_BUILD_TESTS)
     endif()
   endforeach()
 endif()
+
+# The Brotli decoder of the embedded assets, from Debian's source package.
+include(${CMAKE_CURRENT_LIST_DIR}/BrotliMingw.cmake)

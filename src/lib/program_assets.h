@@ -1,7 +1,6 @@
 #pragma once
-// The assets this build compiles in, served at the local origin. The Linux build carries the
-// launcher page, stored Brotli-compressed; the Windows toolchain has no Brotli, so the Windows
-// build carries none and the local origin answers nothing there.
+// The assets this build compiles in, served at the local origin: the launcher page, stored
+// Brotli-compressed and decompressed per request.
 #include <memory>
 
 #include "context/asset_provider.h"
