@@ -1,6 +1,7 @@
 #include "platform/serial_win32.h"
 
 #include <windows.h>
+
 #include <setupapi.h>
 
 #include <algorithm>
@@ -12,12 +13,16 @@ namespace brelvik::platform {
 namespace {
 
 // The setup classes "Ports" and "Modem".
-constexpr GUID kPortsClass = {0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
-constexpr GUID kModemClass = {0x4D36E96D, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+constexpr GUID kPortsClass = {
+    0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+constexpr GUID kModemClass = {
+    0x4D36E96D, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
 PlatformError last_error() { return os_error(static_cast<int>(GetLastError())); }
 
-PlatformError timed_out() { return {static_cast<std::uint32_t>(ERROR_TIMEOUT), "operation timed out"}; }
+PlatformError timed_out() {
+  return {static_cast<std::uint32_t>(ERROR_TIMEOUT), "operation timed out"};
+}
 
 class Win32SerialPort final : public SerialPort {
  public:
@@ -119,7 +124,8 @@ std::optional<std::string> port_name_of(HDEVINFO set, SP_DEVINFO_DATA& dev) {
   wchar_t buf[256] = {};
   DWORD size = sizeof buf - sizeof(wchar_t);
   DWORD type = 0;
-  const LONG r = RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  const LONG r =
+      RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
   RegCloseKey(key);
   if (r != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
   std::string name = from_wide_until_nul(std::wstring_view(buf, std::size(buf)));
@@ -128,20 +134,23 @@ std::optional<std::string> port_name_of(HDEVINFO set, SP_DEVINFO_DATA& dev) {
 }
 
 // The present devices of one setup class that have a serial port name.
-std::expected<void, PlatformError> add_class_ports(const GUID& cls, std::vector<SerialPortInfo>& out) {
+std::expected<void, PlatformError> add_class_ports(const GUID& cls,
+                                                   std::vector<SerialPortInfo>& out) {
   HDEVINFO set = SetupDiGetClassDevsW(&cls, nullptr, nullptr, DIGCF_PRESENT);
   if (set == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
   SP_DEVINFO_DATA dev{};
   dev.cbSize = sizeof dev;
   for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &dev); ++i) {
+    // Printer ports (LPTn) of the Ports class are listed like the others.
     auto name = port_name_of(set, dev);
-    // The Ports class holds printer ports too.
-    if (!name || name->starts_with("LPT")) continue;
+    if (!name) continue;
     SerialPortInfo info;
     info.name = std::move(*name);
     wchar_t id[512] = {};
-    if (SetupDiGetDeviceInstanceIdW(set, &dev, id, static_cast<DWORD>(std::size(id) - 1), nullptr)) {
-      info.kind = serial_kind_from_instance_id(from_wide_until_nul(std::wstring_view(id, std::size(id))));
+    if (SetupDiGetDeviceInstanceIdW(set, &dev, id, static_cast<DWORD>(std::size(id) - 1),
+                                    nullptr)) {
+      info.kind =
+          serial_kind_from_instance_id(from_wide_until_nul(std::wstring_view(id, std::size(id))));
     }
     if (info.kind == SerialPortKind::Usb) {
       info.manufacturer = device_property(set, dev, SPDRP_MFG);
@@ -156,7 +165,8 @@ std::expected<void, PlatformError> add_class_ports(const GUID& cls, std::vector<
 // Ports that only the device map knows (legacy drivers, some virtual ports).
 void add_device_map_ports(std::vector<SerialPortInfo>& out) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
     return;
   }
   for (DWORD i = 0;; ++i) {
@@ -165,14 +175,16 @@ void add_device_map_ports(std::vector<SerialPortInfo>& out) {
     wchar_t data[256] = {};
     DWORD data_size = sizeof data - sizeof(wchar_t);
     DWORD type = 0;
-    const LONG r = RegEnumValueW(key, i, value_name, &value_len, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                                 &data_size);
+    const LONG r = RegEnumValueW(key, i, value_name, &value_len, nullptr, &type,
+                                 reinterpret_cast<BYTE*>(data), &data_size);
     if (r == ERROR_NO_MORE_ITEMS) break;
     if (r != ERROR_SUCCESS || type != REG_SZ) continue;
     std::string name = from_wide_until_nul(std::wstring_view(data, std::size(data)));
     if (name.empty()) continue;
-    const bool known = std::any_of(out.begin(), out.end(), [&](const SerialPortInfo& p) { return p.name == name; });
-    if (!known) out.push_back({std::move(name), SerialPortKind::Unknown, std::nullopt, std::nullopt});
+    const bool known = std::any_of(out.begin(), out.end(),
+                                   [&](const SerialPortInfo& p) { return p.name == name; });
+    if (!known)
+      out.push_back({std::move(name), SerialPortKind::Unknown, std::nullopt, std::nullopt});
   }
   RegCloseKey(key);
 }
@@ -182,7 +194,8 @@ class Win32SerialFacility final : public SerialFacility {
   std::expected<std::unique_ptr<SerialPort>, PlatformError> open(std::string_view name,
                                                                  std::uint32_t baud) override {
     const std::wstring path = serial_device_path(name);
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
     auto port = std::make_unique<Win32SerialPort>(h);
     if (auto ok = configure(h, baud); !ok) return std::unexpected(ok.error());
@@ -202,7 +215,8 @@ class Win32SerialFacility final : public SerialFacility {
 bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(prefix[i])) return false;
+    if (std::toupper(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(prefix[i]))
+      return false;
   }
   return true;
 }

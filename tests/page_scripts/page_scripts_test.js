@@ -9,6 +9,13 @@ const vm = require('node:vm');
 const dir = process.argv[2];
 const read = (name) => fs.readFileSync(path.join(dir, name), 'utf8');
 const scripts = ['page_api.js', 'autostart_api.js', 'window_state_api.js'].map(read);
+// Node 18 (Debian 12's) has Event but no global CustomEvent; the scripts need only its detail.
+const CustomEvent = globalThis.CustomEvent ?? class CustomEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.detail = init.detail ?? null;
+  }
+};
 
 function makePage(answer) {
   const target = new EventTarget();

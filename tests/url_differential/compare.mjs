@@ -7,13 +7,17 @@ import { join } from 'node:path';
 const [dump, wptDir, seedDir] = process.argv.slice(2);
 const wptFile = join(wptDir, 'urltestdata.json');
 
+// Lone surrogates become U+FFFD, as they do on their way into a browser's URL (toWellFormed,
+// which Node 18 lacks).
+const wellFormed = (s) => s.replace(/\p{Surrogate}/gu, '\ufffd');
+
 const inputs = new Set();
 const wptExpect = new Map();
 if (existsSync(wptFile)) {
   for (const c of JSON.parse(readFileSync(wptFile, 'utf8'))) {
     if (typeof c !== 'object' || (c.base !== null && c.base !== undefined)) continue;
-    inputs.add(c.input.toWellFormed());
-    wptExpect.set(c.input.toWellFormed(), c);
+    inputs.add(wellFormed(c.input));
+    wptExpect.set(wellFormed(c.input), c);
   }
 }
 if (existsSync(seedDir)) {
@@ -40,8 +44,7 @@ for (let i = 0; i < 6000; ++i) {
            : s.slice(0, at) + s.slice(at + 1));
 }
 
-// Lone surrogates become U+FFFD, as they do on their way into a browser's URL.
-const list = [...new Set([...inputs].map((s) => s.toWellFormed()))];
+const list = [...new Set([...inputs].map(wellFormed))];
 const ours = JSON.parse(execFileSync(dump, { input: JSON.stringify(list), maxBuffer: 1 << 28 }).toString());
 
 const theirs = (s) => {
