@@ -65,10 +65,11 @@ bridge::CommandBodies recording_bodies() {
     ++g_body_runs;
     return DesktopHardwareInfo{.os = "linux", .arch = "x86_64", .version = "2.0.0"};
   };
-  b.check_server_health = [](std::string url) -> CommandResult<ServerHealth> {
+  b.check_server_health = [](std::string url, desktop::AsyncRuntime&,
+                             std::function<void(CommandResult<ServerHealth>)> done) {
     ++g_body_runs;
-    if (url.empty()) return std::unexpected("URL vacía");
-    return ServerHealth{.ok = true, .host = url, .port = 443, .latency_ms = 1};
+    if (url.empty()) return done(std::unexpected("URL vacía"));
+    done(ServerHealth{.ok = true, .host = url, .port = 443, .latency_ms = 1});
   };
   b.get_autostart_enabled = [](desktop::App&) -> CommandResult<bool> {
     ++g_body_runs;

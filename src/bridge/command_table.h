@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "bridge/records.h"
+#include "desktop/async_runtime.h"
 #include "desktop/invoke.h"
 
 namespace brelvik::bridge {
 
 template <class T>
 using CommandResult = std::expected<T, std::string>;
+
+// check_server_health's body: it answers through done instead of returning.
+using ServerCheckBody = std::function<void(std::string url, desktop::AsyncRuntime& runtime,
+                                           std::function<void(CommandResult<ServerHealth>)> done)>;
 
 struct CommandBodies {
   std::function<CommandResult<PrintResult>(PrintEscPosRequest)> print_escpos_silent;
@@ -21,8 +26,9 @@ struct CommandBodies {
   std::function<CommandResult<std::vector<ComPortEntry>>()> list_serial_ports;
   std::function<CommandResult<std::vector<std::string>>()> list_system_printers;
   std::function<DesktopHardwareInfo()> get_desktop_hardware_info;
-  // Runs inside a task of the async runtime, never on the event loop.
-  std::function<CommandResult<ServerHealth>(std::string url)> check_server_health;
+  // Starts the check inside a task of runtime, never on the event loop, and returns without
+  // waiting for its probe; done answers the call exactly once, from whichever thread ends it.
+  ServerCheckBody check_server_health;
   std::function<CommandResult<bool>(desktop::App&)> get_autostart_enabled;
   std::function<CommandResult<bool>(desktop::App&, bool enabled)> set_autostart_enabled;
   std::function<CommandResult<bool>(desktop::Window&)> toggle_fullscreen;

@@ -117,11 +117,20 @@ void guarded(const InvokeCall& call, F&& f) {
   }
 }
 
-void run_server_check(const std::function<CommandResult<ServerHealth>(std::string)>& body,
+void run_server_check(const ServerCheckBody& body, desktop::AsyncRuntime& runtime,
                       InvokeCall& call) {
   auto url = read_text_arg(call.command, call.args, "url");
   if (!url) return call.reply.reject(url.error());
-  answer(call, body(std::move(*url)), write_server_health);
+  body(std::move(*url), runtime,
+       [reply = call.reply, command = call.command](CommandResult<ServerHealth> result) {
+         // Runs on the worker that ended the probe: a throw here would leave the call unanswered.
+         try {
+           if (result) return reply.resolve(write_server_health(*result));
+           reply.reject(result.error());
+         } catch (const std::exception& e) {
+           reply.reject("Error interno en el comando " + command + ": " + e.what());
+         }
+       });
 }
 
 }  // namespace
@@ -144,8 +153,8 @@ bool invoke_dispatch(const CommandBodies& bodies, InvokeCall call) {
   const desktop::ReplyChannel reply = call.reply;
   const std::string command = call.command;
   try {
-    runtime.spawn([body = bodies.check_server_health, call = std::move(call)]() mutable {
-      guarded(call, [&] { run_server_check(body, call); });
+    runtime.spawn([body = bodies.check_server_health, &runtime, call = std::move(call)]() mutable {
+      guarded(call, [&] { run_server_check(body, runtime, call); });
     });
   } catch (const std::exception& e) {
     reply.reject("Error interno en el comando " + command + ": " + e.what());

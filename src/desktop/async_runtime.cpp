@@ -1,18 +1,15 @@
 #include "desktop/async_runtime.h"
 
+#include <condition_variable>
 #include <deque>
+#include <list>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace brelvik::desktop {
-namespace {
-thread_local AsyncRuntime* t_current = nullptr;
-}  // namespace
-
-AsyncRuntime* AsyncRuntime::current() noexcept { return t_current; }
-void AsyncRuntime::set_current(AsyncRuntime* runtime) noexcept { t_current = runtime; }
-
 std::optional<TaskFailure> AsyncRuntime::run_guarded(const std::function<void()>& f) noexcept {
   try {
     f();
@@ -28,7 +25,9 @@ namespace {
 
 const char* const kCancelled = "task was cancelled: the runtime stopped before it ran";
 
-// Fixed threads taking jobs in order. A job carries what to do when it is dropped unrun.
+// Threads taking jobs in order. A job that finds no idle thread starts one, up to max_threads;
+// past that it waits for the first thread that comes free. A thread idle for idle_timeout ends.
+// A job carries what to do when it is dropped unrun.
 class WorkerPool {
  public:
   struct Job {
@@ -36,85 +35,144 @@ class WorkerPool {
     std::function<void()> cancel;  // may be empty
   };
 
-  // on_start runs first on each new thread.
-  WorkerPool(std::size_t threads, std::function<void()> on_start) {
-    if (threads == 0) threads = 1;
-    threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) {
-      threads_.emplace_back([this, on_start] {
-        on_start();
-        work();
-      });
-    }
+  WorkerPool(std::size_t max_threads, std::chrono::milliseconds idle_timeout)
+      : max_threads_(max_threads == 0 ? 1 : max_threads), idle_timeout_(idle_timeout) {}
+
+  ~WorkerPool() {
+    close(Queued::cancel);
+    join();
   }
 
-  ~WorkerPool() { stop(); }
-
-  // False once stopping has begun; the job is then not taken.
+  // False when the job is not taken: the pool is closed, or no thread runs and none could start.
   bool push(Job job) {
+    std::vector<std::thread> ended;
+    bool taken = true;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return false;
       jobs_.push_back(std::move(job));
+      // Every idle or starting thread will take one queued job; a job beyond them needs a thread.
+      if (jobs_.size() > idle_ + starting_ && workers_.size() < max_threads_) {
+        try {
+          start_thread();
+        } catch (const std::system_error&) {
+          // With a thread running the job waits for it; with none it would wait forever.
+          if (workers_.empty()) {
+            jobs_.pop_back();
+            taken = false;
+          }
+        }
+      }
+      ended.swap(ended_);
     }
-    ready_.notify_one();
-    return true;
+    if (taken) ready_.notify_one();
+    for (auto& t : ended) t.join();
+    return taken;
   }
 
-  void stop() {
+  enum class Queued { run, cancel };
+
+  // Takes no more jobs; those queued still run, or are dropped with their cancel.
+  void close(Queued queued) {
     std::deque<Job> dropped;
     {
       std::lock_guard lock(mutex_);
-      if (stopping_ && threads_.empty()) return;
       stopping_ = true;
-      dropped.swap(jobs_);
+      if (queued == Queued::cancel) dropped.swap(jobs_);
     }
     ready_.notify_all();
     for (auto& job : dropped) {
       if (job.cancel) job.cancel();
     }
-    for (auto& t : threads_) {
-      if (t.joinable()) t.join();
+  }
+
+  // Waits for the threads of a closed pool: each ends once it finds the queue empty.
+  void join() {
+    std::list<std::thread> running;
+    std::vector<std::thread> ended;
+    {
+      std::lock_guard lock(mutex_);
+      running.swap(workers_);
+      ended.swap(ended_);
     }
-    threads_.clear();
+    for (auto& t : running) t.join();
+    for (auto& t : ended) t.join();
   }
 
  private:
-  void work() {
+  using Worker = std::list<std::thread>::iterator;
+
+  // Called with the lock held.
+  void start_thread() {
+    workers_.emplace_back();
+    const Worker self = std::prev(workers_.end());
+    try {
+      *self = std::thread([this, self] { work(self); });
+    } catch (...) {
+      workers_.erase(self);
+      throw;
+    }
+    ++starting_;
+  }
+
+  void work(Worker self) {
+    std::unique_lock lock(mutex_);
+    --starting_;
     for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
+      if (!jobs_.empty()) {
+        Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        lock.unlock();
+        try {
+          job.run();
+        } catch (...) {
+          // A completion that throws must not take the worker with it.
+        }
+        job = {};  // what the job holds goes before the lock is taken again
+        lock.lock();
+        continue;
       }
-      try {
-        job.run();
-      } catch (...) {
-        // A completion that throws must not take the worker with it.
+      if (stopping_) return;  // join() waits for this thread
+      ++idle_;
+      const bool woken =
+          ready_.wait_for(lock, idle_timeout_, [this] { return stopping_ || !jobs_.empty(); });
+      --idle_;
+      if (!woken) {
+        // Idle too long: hand this thread's handle to whoever joins next, and end.
+        ended_.push_back(std::move(*self));
+        workers_.erase(self);
+        return;
       }
     }
   }
 
+  const std::size_t max_threads_;
+  const std::chrono::milliseconds idle_timeout_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Job> jobs_;
+  std::list<std::thread> workers_;  // threads that may still take jobs
+  std::vector<std::thread> ended_;  // threads that ended while idle, not yet joined
+  std::size_t idle_ = 0;            // threads waiting for a job
+  std::size_t starting_ = 0;        // threads started that have not yet looked for a job
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
 };
 
 class ThreadPoolRuntime final : public AsyncRuntime {
  public:
   explicit ThreadPoolRuntime(const AsyncRuntimeOptions& options)
-      : blocking_(options.blocking_workers, [this] { set_current(this); }),
-        tasks_(options.task_workers, [this] { set_current(this); }) {}
+      : blocking_(options.max_blocking_workers, options.idle_timeout),
+        tasks_(options.task_workers, options.idle_timeout) {}
 
   ~ThreadPoolRuntime() override {
-    // Tasks first: a task may be waiting on blocking work, which then completes or is cancelled.
-    tasks_.stop();
-    blocking_.stop();
+    // Blocking work still queued is cancelled and new work is refused, each told so through its
+    // done. Queued tasks still run, since a task has no way to hear that it was dropped; they
+    // are short, and what they start on the blocking pool is refused at once. Last, running
+    // blocking work ends on its own time.
+    blocking_.close(WorkerPool::Queued::cancel);
+    tasks_.close(WorkerPool::Queued::run);
+    tasks_.join();
+    blocking_.join();
   }
 
   void spawn(std::function<void()> task) override {

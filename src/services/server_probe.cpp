@@ -60,24 +60,28 @@ ServerHealth probe_server(const std::string& host, std::uint16_t port, ProbeSyst
     last_failure = std::move(connected.error().message);
   }
   health.latency_ms = whole_milliseconds(elapsed());
-  health.error = last_failure ? std::move(*last_failure)
-                              : std::string("Tiempo de espera agotado al conectar con el servidor.");
+  health.error = last_failure
+                     ? std::move(*last_failure)
+                     : std::string("Tiempo de espera agotado al conectar con el servidor.");
   return health;
 }
 
-std::expected<ServerHealth, std::string> check_server_health(std::string_view url,
-                                                            desktop::AsyncRuntime& runtime,
-                                                            ProbeSystem& system) {
+void check_server_health(std::string_view url, desktop::AsyncRuntime& runtime,
+                         std::function<void(ServerCheckResult)> done, ProbeSystem& system) {
   auto target = validate_server_url(url);
-  if (!target) return std::unexpected(std::move(target.error()));
-  auto health = desktop::run_blocking(
-      runtime, [host = std::move(target->host), port = target->port, &system] {
+  if (!target) return done(std::unexpected(std::move(target.error())));
+  desktop::run_blocking(
+      runtime,
+      [host = std::move(target->host), port = target->port, &system] {
         return probe_server(host, port, system);
+      },
+      [done = std::move(done)](std::expected<ServerHealth, desktop::TaskFailure> health) {
+        if (!health) {
+          return done(
+              std::unexpected("Error verificando conectividad con el servidor: " + health.error()));
+        }
+        done(std::move(*health));
       });
-  if (!health) {
-    return std::unexpected("Error verificando conectividad con el servidor: " + health.error());
-  }
-  return std::move(*health);
 }
 
 }  // namespace brelvik::services

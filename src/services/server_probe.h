@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,10 +48,16 @@ ServerHealth probe_server(const std::string& host, std::uint16_t port,
 // Whole milliseconds of a duration, the remainder dropped.
 std::uint64_t whole_milliseconds(std::chrono::nanoseconds elapsed);
 
-// The command: the address policy, then the probe on a blocking worker of runtime while the
-// calling task waits. A refused address or a failed worker is the Spanish message.
-std::expected<ServerHealth, std::string> check_server_health(std::string_view url,
-                                                            desktop::AsyncRuntime& runtime,
-                                                            ProbeSystem& system = system_probe());
+// What the command gives: a ServerHealth, or the Spanish message of a refused address or a
+// failed worker.
+using ServerCheckResult = std::expected<ServerHealth, std::string>;
+
+// The command: the address policy, then the probe on a blocking worker of runtime. done gets
+// the answer exactly once: at once for a refused address, else from the worker when the probe
+// ends (or from the runtime when it drops the probe). Nothing waits, so the calling task's worker
+// is free while the probe runs.
+void check_server_health(std::string_view url, desktop::AsyncRuntime& runtime,
+                         std::function<void(ServerCheckResult)> done,
+                         ProbeSystem& system = system_probe());
 
 }  // namespace brelvik::services

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "bridge/command_names.h"
 #include "desktop/app.h"
 #include "fixtures/inert_desktop.h"
@@ -52,14 +54,19 @@ class Dispatch : public ::testing::Test {
       calls.push_back("info");
       return DesktopHardwareInfo{.os = "linux", .arch = "x86_64", .version = "2.0.0"};
     };
-    bodies.check_server_health = [this](std::string url) -> CommandResult<ServerHealth> {
-      calls.push_back("health:" + url);
-      if (url == "ftp://x") return std::unexpected("Protocolo no permitido: ftp");
-      return ServerHealth{.ok = false,
-                          .host = "127.0.0.1",
-                          .port = 1,
-                          .latency_ms = 3,
-                          .error = "connection refused"};
+    bodies.check_server_health = [this](std::string url, desktop::AsyncRuntime& runtime,
+                                        std::function<void(CommandResult<ServerHealth>)> done) {
+      calls.push_back(&runtime == &app.runtime ? "health:" + url : "health: wrong runtime");
+      if (url == "ftp://x") return done(std::unexpected("Protocolo no permitido: ftp"));
+      if (url == "later") {
+        later = std::move(done);
+        return;
+      }
+      done(ServerHealth{.ok = false,
+                        .host = "127.0.0.1",
+                        .port = 1,
+                        .latency_ms = 3,
+                        .error = "connection refused"});
     };
     bodies.get_autostart_enabled = [this](desktop::App& a) -> CommandResult<bool> {
       calls.push_back(&a == &app ? "autostart?" : "autostart? wrong app");
@@ -105,6 +112,8 @@ class Dispatch : public ::testing::Test {
   InertWindow window;
   std::vector<std::string> calls;
   Reply reply;
+  // The completion of a check whose body answers after its task has ended.
+  std::function<void(CommandResult<ServerHealth>)> later;
 };
 
 TEST(CommandNames, ExactMatchOnly) {
@@ -255,6 +264,24 @@ TEST_F(Dispatch, ServerCheckRunsInATaskThatReadsUrl) {
   EXPECT_EQ(
       reply.json,
       R"({"ok":false,"host":"127.0.0.1","port":1,"latencyMs":3,"error":"connection refused"})");
+}
+
+TEST_F(Dispatch, ServerCheckIsAnsweredByItsCompletionAfterTheTaskEnds) {
+  // The task hands the probe on and ends; the call is answered when the probe's completion
+  // comes, from whatever thread that is, and only once.
+  EXPECT_TRUE(invoke_dispatch(bodies, call("check_server_health", R"({"url":"later"})")));
+  app.runtime.run_all();
+  EXPECT_EQ(calls, std::vector<std::string>{"health:later"});
+  EXPECT_EQ(reply.count, 0);
+  ASSERT_TRUE(later);
+  std::thread([&] {
+    later(ServerHealth{.ok = true, .host = "caja.example", .port = 443, .latency_ms = 12});
+    later(std::unexpected("otra vez"));
+  }).join();
+  EXPECT_EQ(reply.count, 1);
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.json,
+            R"({"ok":true,"host":"caja.example","port":443,"latencyMs":12,"error":null})");
 }
 
 TEST_F(Dispatch, ServerCheckRejectionsComeFromTheTask) {

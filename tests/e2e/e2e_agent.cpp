@@ -32,7 +32,8 @@ class LocalOnlyResolver final : public brelvik::platform::Resolver {
   std::expected<std::vector<brelvik::platform::SocketAddress>, brelvik::platform::PlatformError>
   lookup(const std::string& host, std::uint16_t port) override {
     using brelvik::platform::SocketAddress;
-    if (host != "localhost") return std::unexpected(brelvik::platform::PlatformError{0, "Name or service not known"});
+    if (host != "localhost")
+      return std::unexpected(brelvik::platform::PlatformError{0, "Name or service not known"});
     std::array<std::uint8_t, 16> loopback6{};
     loopback6[15] = 1;
     return std::vector<SocketAddress>{SocketAddress::v4({127, 0, 0, 1}, port),
@@ -71,12 +72,17 @@ void handle(brelvik::desktop::App& app, const std::string& line) {
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(w->gtk_window(), &x, &y);
     gtk_window_get_size(w->gtk_window(), &width, &height);
-    nlohmann::json s = {{"visible", w->is_visible().value_or(false)},
-                        {"fullscreen", w->is_fullscreen().value_or(false)},
-                        {"maximized", w->is_maximized()},
-                        {"minimized", w->is_minimized()},
-                        {"x", x}, {"y", y}, {"width", width}, {"height", height},
-                        {"uri", webkit_web_view_get_uri(w->webview()) ? webkit_web_view_get_uri(w->webview()) : ""}};
+    nlohmann::json s = {
+        {"visible", w->is_visible().value_or(false)},
+        {"fullscreen", w->is_fullscreen().value_or(false)},
+        {"maximized", w->is_maximized()},
+        {"minimized", w->is_minimized()},
+        {"x", x},
+        {"y", y},
+        {"width", width},
+        {"height", height},
+        {"uri",
+         webkit_web_view_get_uri(w->webview()) ? webkit_web_view_get_uri(w->webview()) : ""}};
     return say("state " + s.dump());
   }
   if (cmd == "call") {
@@ -112,13 +118,13 @@ void handle(brelvik::desktop::App& app, const std::string& line) {
 int main(int argc, char** argv) {
   brelvik::RunHooks hooks;
   hooks.adjust_commands = [](brelvik::bridge::CommandBodies& bodies) {
-    bodies.check_server_health = [](std::string url) -> brelvik::bridge::CommandResult<brelvik::ServerHealth> {
-      static LocalOnlyResolver resolver;
-      static brelvik::services::ProbeSystem probe(resolver);
-      auto* runtime = brelvik::desktop::AsyncRuntime::current();
-      if (runtime == nullptr) return std::unexpected(std::string("no runtime"));
-      return brelvik::services::check_server_health(url, *runtime, probe);
-    };
+    bodies.check_server_health =
+        [](std::string url, brelvik::desktop::AsyncRuntime& runtime,
+           std::function<void(brelvik::services::ServerCheckResult)> done) {
+          static LocalOnlyResolver resolver;
+          static brelvik::services::ProbeSystem probe(resolver);
+          brelvik::services::check_server_health(url, runtime, std::move(done), probe);
+        };
   };
   hooks.after_setup = [](brelvik::desktop::App& app) {
     GIOChannel* in = g_io_channel_unix_new(0);
@@ -147,16 +153,16 @@ int main(int argc, char** argv) {
         &app);
     // For the start-up benchmark: when the first page has loaded (CLOCK_MONOTONIC).
     if (auto* w = main_window(app))
-      g_signal_connect(w->webview(), "load-changed",
-                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
-                         if (e != WEBKIT_LOAD_FINISHED) return;
-                         timespec ts;
-                         clock_gettime(CLOCK_MONOTONIC, &ts);
-                         say("loaded " + std::to_string(static_cast<long long>(ts.tv_sec) *
-                                                            1000000000LL +
-                                                        ts.tv_nsec));
-                       }),
-                       nullptr);
+      g_signal_connect(
+          w->webview(), "load-changed",
+          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+            if (e != WEBKIT_LOAD_FINISHED) return;
+            timespec ts;
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            say("loaded " +
+                std::to_string(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec));
+          }),
+          nullptr);
     say("ready");
   };
   return brelvik::run(argc, argv, std::move(hooks));

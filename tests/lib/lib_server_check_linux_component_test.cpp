@@ -2,8 +2,13 @@
 // application's runtime, against a loopback listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
+#include <iostream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "bridge/invoke_dispatch.h"
 #include "desktop/app.h"
@@ -123,14 +128,78 @@ TEST_F(ServerCheck, RefusedAddressProbesNothing) {
   EXPECT_EQ(server.accepted(), 0u);
 }
 
-TEST(ServerCheckBody, OutsideARuntimeTaskStillAppliesThePolicyFirst) {
+TEST_F(ServerCheck, ChecksAtOnceEachWaitOnTheirOwnWorker) {
+  // Every probe here hangs for its whole 3-second budget. Checks that queued for a worker, or
+  // whose tasks held the two task workers while waiting, would answer in rounds of 3 seconds
+  // (30 s for twenty on two workers); on workers of their own all answer after one budget.
+  test::HangingListener listener;
+  if (!listener.hangs()) GTEST_SKIP() << "this kernel accepts past the backlog";
+  constexpr int kChecks = 20;
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port());
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::future<Answer>> futures;
+  for (int i = 0; i < kChecks; ++i) {
+    auto [taken, future] = invoke({{"url", url}});
+    EXPECT_TRUE(taken);
+    futures.push_back(std::move(future));
+  }
+  // The caller is never held: every call is handed on long before its probe can end.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  const auto deadline = start + 2 * 3s;
+  std::vector<std::chrono::milliseconds> answered_after;
+  for (auto& f : futures) {
+    ASSERT_EQ(f.wait_until(deadline), std::future_status::ready)
+        << "check " << answered_after.size() << " not answered within two budgets";
+    const Answer a = f.get();
+    answered_after.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start));
+    ASSERT_TRUE(a.ok) << a.json;
+    const auto reply = nlohmann::json::parse(a.json);
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_EQ(reply["error"], "connection timed out");
+    EXPECT_GE(reply["latencyMs"].get<std::uint64_t>(), 2999u);
+  }
+  std::cout << "[ figures  ] " << kChecks << " checks answered after "
+            << std::ranges::min(answered_after).count() << " to "
+            << std::ranges::max(answered_after).count() << " ms\n";
+}
+
+TEST(ServerCheckRuntime, QuitWhileChecksRunAnswersEveryCallAndEnds) {
+  // The application's runtime goes away with checks in flight: those running end with their
+  // budget and answer; none is lost and nothing is left waiting.
+  test::HangingListener listener;
+  if (!listener.hangs()) GTEST_SKIP() << "this kernel accepts past the backlog";
+  auto app = std::make_unique<RuntimeApp>();
+  app->runtime = desktop::make_async_runtime({.task_workers = 2, .max_blocking_workers = 4});
   const auto bodies = make_command_bodies();
-  auto refused = bodies.check_server_health("http://203.0.113.5");
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("HTTP sin cifrar"), std::string::npos);
-  auto no_runtime = bodies.check_server_health("https://caja.example");
-  ASSERT_FALSE(no_runtime);
-  EXPECT_TRUE(no_runtime.error().starts_with("Error verificando conectividad con el servidor: "));
+  std::vector<std::future<Answer>> futures;
+  for (int i = 0; i < 8; ++i) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    futures.push_back(promise->get_future());
+    desktop::InvokeCall call;
+    call.command = "check_server_health";
+    call.args = nlohmann::json{{"url", "http://127.0.0.1:" + std::to_string(listener.port())}};
+    call.app = app.get();
+    call.reply = desktop::ReplyChannel([promise](bool ok, std::string json) {
+      promise->set_value({ok, std::move(json), std::this_thread::get_id()});
+    });
+    EXPECT_TRUE(bridge::invoke_dispatch(bodies, std::move(call)));
+  }
+  std::this_thread::sleep_for(200ms);  // four probes running, four queued behind the bound
+  auto quit = std::async(std::launch::async, [&] { app.reset(); });
+  ASSERT_EQ(quit.wait_for(20s), std::future_status::ready) << "the runtime did not end";
+  int timed_out = 0, cancelled = 0;
+  for (auto& f : futures) {
+    ASSERT_EQ(f.wait_for(0s), std::future_status::ready);
+    const Answer a = f.get();
+    if (a.ok && a.json.find("connection timed out") != std::string::npos) ++timed_out;
+    if (!a.ok &&
+        a.json.find("Error verificando conectividad con el servidor: task was cancelled") !=
+            std::string::npos)
+      ++cancelled;
+  }
+  EXPECT_EQ(timed_out + cancelled, 8) << timed_out << " timed out, " << cancelled << " cancelled";
+  EXPECT_GE(timed_out, 4);
 }
 
 }  // namespace

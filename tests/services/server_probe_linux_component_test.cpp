@@ -1,6 +1,7 @@
 // The probe against real loopback listeners. Names resolve only through an injected resolver.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -81,7 +82,10 @@ TEST(ProbeServerLoopback, ConnectsAndClosesWithoutWritingOverIpv4AndIpv6) {
     auto runtime = desktop::make_async_runtime();
     const std::string url = std::string(ipv6 ? "http://[::1]:" : "http://127.0.0.1:") +
                             std::to_string(server->port()) + "/";
-    auto r = check_server_health(url, *runtime);
+    std::promise<ServerCheckResult> answer;
+    check_server_health(url, *runtime,
+                        [&](ServerCheckResult a) { answer.set_value(std::move(a)); });
+    auto r = answer.get_future().get();
     ASSERT_TRUE(r) << r.error();
     EXPECT_TRUE(r->ok) << r->error.value_or("");
     EXPECT_EQ(r->host, ipv6 ? "[::1]" : "127.0.0.1");

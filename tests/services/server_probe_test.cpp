@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -127,11 +128,20 @@ TEST(WholeMilliseconds, DropsTheRemainder) {
   EXPECT_EQ(whole_milliseconds(-1ns), 0u);
 }
 
+// The command's answer, waited for here; the command itself waits for nothing.
+ServerCheckResult checked(std::string_view url, desktop::AsyncRuntime& runtime,
+                          ProbeSystem& system) {
+  std::promise<ServerCheckResult> answer;
+  check_server_health(
+      url, runtime, [&](ServerCheckResult r) { answer.set_value(std::move(r)); }, system);
+  return answer.get_future().get();
+}
+
 TEST(CheckServerHealth, PolicyFirstThenTheProbeOnABlockingWorker) {
   auto runtime = desktop::make_async_runtime();
   {
     ScriptedProbe p;
-    auto r = check_server_health("http://203.0.113.5/", *runtime, p);
+    auto r = checked("http://203.0.113.5/", *runtime, p);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("HTTP sin cifrar"), std::string::npos);
     EXPECT_TRUE(p.resolved_texts.empty());
@@ -139,7 +149,7 @@ TEST(CheckServerHealth, PolicyFirstThenTheProbeOnABlockingWorker) {
   {
     ScriptedProbe p;
     p.resolution = std::vector<SocketAddress>{};
-    auto r = check_server_health("  HTTPS://Caja.Example/pos ", *runtime, p);
+    auto r = checked("  HTTPS://Caja.Example/pos ", *runtime, p);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->host, "caja.example");
     EXPECT_EQ(r->port, 443);
@@ -149,7 +159,7 @@ TEST(CheckServerHealth, PolicyFirstThenTheProbeOnABlockingWorker) {
   {
     ScriptedProbe p;
     p.resolution = std::vector<SocketAddress>{};
-    auto r = check_server_health("http://localhost", *runtime, p);
+    auto r = checked("http://localhost", *runtime, p);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->port, 80);
     EXPECT_EQ(p.resolved_texts, std::vector<std::string>{"localhost:80"});
@@ -157,7 +167,7 @@ TEST(CheckServerHealth, PolicyFirstThenTheProbeOnABlockingWorker) {
   {
     ScriptedProbe p;
     p.throw_on_resolve = true;
-    auto r = check_server_health("https://caja.example", *runtime, p);
+    auto r = checked("https://caja.example", *runtime, p);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(),
               "Error verificando conectividad con el servidor: task failed: resolver crashed");
