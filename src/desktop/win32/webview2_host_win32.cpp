@@ -17,6 +17,11 @@
 #include "platform/wide_text.h"
 #include "url/url.h"
 
+namespace brelvik::embedded {
+extern const unsigned char webview2_relay_js[];
+extern const std::size_t webview2_relay_js_size;
+}  // namespace brelvik::embedded
+
 namespace brelvik::desktop::win32 {
 namespace {
 
@@ -413,54 +418,13 @@ void WebView2Host::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
 
 // ---- Scripts ----
 
-// The relay shares the page's script world (WebView2 has no other), so it keeps the key where no
-// page script can reach: in this closure, used only with the functions it captured before any page
-// script ran, and only ever joined into text by string concatenation. Answers come back as
-// "<call id> {"ok":...}" posted by the host; the call id names this document, so an answer that
-// reaches another document matches nothing there.
 std::string webview2_relay_script(std::string_view invoke_key) {
+  static constexpr std::string_view kSlot = "\"__BRELVIK_INVOKE_KEY__\"";
+  std::string text(reinterpret_cast<const char*>(embedded::webview2_relay_js),
+                   embedded::webview2_relay_js_size);
   const std::string key = nlohmann::json(std::string(invoke_key)).dump();
-  return R"JS((() => {
-  'use strict';
-  if (window !== window.top) return;
-  const webview = window.chrome && window.chrome.webview;
-  if (!webview || typeof webview.postMessage !== 'function') return;
-  const post = webview.postMessage.bind(webview);
-  const parse = JSON.parse, stringify = JSON.stringify, isSafeInteger = Number.isSafeInteger;
-  const dispatch = window.dispatchEvent.bind(window);
-  const Reply = CustomEvent;
-  const doc = Math.floor(Math.random() * 4294967296).toString(36) + Date.now().toString(36);
-  const pending = Object.create(null);
-  let next = 1;
-  window.addEventListener('brelvik:invoke', (ev) => {
-    const detail = ev.detail;
-    if (typeof detail !== 'string') return;
-    let msg;
-    try { msg = parse(detail); } catch (e) { return; }
-    if (!msg || typeof msg !== 'object') return;
-    const id = msg.id, cmd = msg.cmd, args = msg.args;
-    if (!isSafeInteger(id) || typeof cmd !== 'string' || typeof args !== 'string') return;
-    const call = doc + '.' + next++;
-    pending[call] = id;
-    post('{"key":)JS" +
-         key + R"JS(,"cmd":' + stringify(cmd) + ',"args":' + stringify(args) +
-         ',"href":' + stringify(location.href) + ',"id":"' + call + '"}');
-  });
-  webview.addEventListener('message', (ev) => {
-    const data = ev.data;
-    if (typeof data !== 'string') return;
-    const space = data.indexOf(' ');
-    if (space < 1) return;
-    const call = data.slice(0, space);
-    const id = pending[call];
-    if (id === undefined) return;
-    delete pending[call];
-    const env = data.slice(space + 1);
-    if (env.length < 2 || env[0] !== '{') return;
-    dispatch(new Reply('brelvik:reply', { detail: '{"id":' + id + ',' + env.slice(1) }));
-  });
-})();
-)JS";
+  if (auto at = text.find(kSlot); at != std::string::npos) text.replace(at, kSlot.size(), key);
+  return text;
 }
 
 std::string top_frame_only(std::string_view script) {
