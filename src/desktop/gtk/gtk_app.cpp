@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "desktop/gtk/event_hub.h"
+#include "desktop/event_hub.h"
 #include "desktop/gtk/script_bridge.h"
 #include "desktop/script_call.h"
 
@@ -66,7 +66,7 @@ GtkApp::GtkApp(AppBuilder builder, LaunchSpec spec)
       spec_(std::move(spec)),
       invoke_key_(random_key()),
       runtime_(make_async_runtime()),
-      events_(std::make_unique<EventHub>(*this)) {
+      events_(std::make_unique<EventHub>()) {
   for (auto& reg : builder_.managed_) reg(state());
   if (builder_.single_instance_) second_instance_ = builder_.single_instance_->callback;
   if (builder_.autostart_) {

@@ -16,9 +16,11 @@
 #include "desktop/launch_plan.h"
 #include "desktop/window_state.h"
 
-namespace brelvik::desktop::gtk {
-
+namespace brelvik::desktop {
 class EventHub;
+}
+
+namespace brelvik::desktop::gtk {
 
 class GtkApp final : public App {
  public:

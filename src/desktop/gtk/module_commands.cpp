@@ -6,8 +6,9 @@
 #include <functional>
 #include <map>
 
-#include "desktop/gtk/event_hub.h"
+#include "desktop/event_hub.h"
 #include "desktop/gtk/gtk_app.h"
+#include "desktop/monitors.h"
 
 namespace brelvik::desktop::gtk {
 
@@ -57,16 +58,29 @@ json size(int w, int h) { return {{"width", w}, {"height", h}}; }
 
 int scale(GtkAppWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk_window())); }
 
-json monitor_json(GdkMonitor* m) {
-  if (!m) return nullptr;
+// GDK gives a monitor's geometry in logical pixels; the page gets device pixels.
+std::optional<MonitorInfo> info_of(GdkMonitor* m) {
+  if (!m) return std::nullopt;
   GdkRectangle r;
   gdk_monitor_get_geometry(m, &r);
   int f = gdk_monitor_get_scale_factor(m);
   const char* model = gdk_monitor_get_model(m);
-  return {{"name", model ? json(model) : json(nullptr)},
-          {"size", size(r.width * f, r.height * f)},
-          {"position", position(r.x * f, r.y * f)},
-          {"scaleFactor", f}};
+  MonitorInfo info;
+  if (model) info.name = model;
+  info.x = r.x * f;
+  info.y = r.y * f;
+  info.width = r.width * f;
+  info.height = r.height * f;
+  info.scale_factor = f;
+  return info;
+}
+
+std::vector<MonitorInfo> all_monitors() {
+  GdkDisplay* d = gdk_display_get_default();
+  std::vector<MonitorInfo> out;
+  for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
+    if (auto m = info_of(gdk_display_get_monitor(d, i))) out.push_back(*m);
+  return out;
 }
 
 GdkMonitor* monitor_of(GtkAppWindow& w) {
@@ -184,48 +198,30 @@ const std::map<std::string, Body, std::less<>>& table() {
     });
     m["plugin:window|theme"] = on_window([](GtkAppWindow&) -> Result<json> {
       gboolean dark = FALSE;
-      g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
-                   nullptr);
+      g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
       return dark ? "dark" : "light";
     });
     m["plugin:window|internal_toggle_maximize"] = on_window([](GtkAppWindow& w) -> Result<json> {
       if (!gtk_window_get_resizable(w.gtk_window())) return nullptr;
-      if (w.is_maximized()) gtk_window_unmaximize(w.gtk_window());
-      else gtk_window_maximize(w.gtk_window());
+      if (w.is_maximized())
+        gtk_window_unmaximize(w.gtk_window());
+      else
+        gtk_window_maximize(w.gtk_window());
       return nullptr;
     });
-    m["plugin:window|current_monitor"] =
-        on_window([](GtkAppWindow& w) -> Result<json> { return monitor_json(monitor_of(w)); });
+    m["plugin:window|current_monitor"] = on_window(
+        [](GtkAppWindow& w) -> Result<json> { return monitor_json(info_of(monitor_of(w))); });
     m["plugin:window|primary_monitor"] = [](Call&) -> Result<json> {
       GdkDisplay* d = gdk_display_get_default();
       GdkMonitor* m = gdk_display_get_primary_monitor(d);
       if (!m && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
-      return monitor_json(m);
+      return monitor_json(info_of(m));
     };
     m["plugin:window|available_monitors"] = [](Call&) -> Result<json> {
-      GdkDisplay* d = gdk_display_get_default();
-      json out = json::array();
-      for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
-        out.push_back(monitor_json(gdk_display_get_monitor(d, i)));
-      return out;
+      return monitors_json(all_monitors());
     };
     m["plugin:window|monitor_from_point"] = [](Call& c) -> Result<json> {
-      const json* x = arg(c, "x");
-      const json* y = arg(c, "y");
-      if (!x || !y || !x->is_number() || !y->is_number())
-        return std::unexpected(std::string("x and y must be numbers"));
-      GdkDisplay* d = gdk_display_get_default();
-      for (int i = 0; i < gdk_display_get_n_monitors(d); ++i) {
-        GdkMonitor* m = gdk_display_get_monitor(d, i);
-        GdkRectangle r;
-        gdk_monitor_get_geometry(m, &r);
-        int f = gdk_monitor_get_scale_factor(m);
-        double px = x->get<double>(), py = y->get<double>();
-        if (px >= r.x * f && px < (r.x + r.width) * f && py >= r.y * f &&
-            py < (r.y + r.height) * f)
-          return monitor_json(m);
-      }
-      return nullptr;
+      return monitor_from_point(all_monitors(), c.args);
     };
     m["plugin:window|cursor_position"] = [](Call&) -> Result<json> {
       GdkDisplay* d = gdk_display_get_default();
@@ -240,7 +236,8 @@ const std::map<std::string, Body, std::less<>>& table() {
     m["plugin:webview|get_all_webviews"] = [](Call& c) -> Result<json> {
       json out = json::array();
       for (auto* w : c.app.windows())
-        out.push_back({{"label", std::string(w->label())}, {"windowLabel", std::string(w->label())}});
+        out.push_back(
+            {{"label", std::string(w->label())}, {"windowLabel", std::string(w->label())}});
       return out;
     };
     m["plugin:webview|webview_position"] =
@@ -252,43 +249,10 @@ const std::map<std::string, Body, std::less<>>& table() {
     });
 
     // events
-    m["plugin:event|listen"] = [](Call& c) -> Result<json> {
-      const json* event = arg(c, "event");
-      const json* handler = arg(c, "handler");
-      if (!event || !event->is_string() || !handler || !handler->is_number_unsigned())
-        return std::unexpected(std::string("listen needs an event name and a handler"));
-      return c.app.events().listen(c.caller, event->get<std::string>(),
-                                   handler->get<std::uint64_t>());
-    };
-    m["plugin:event|unlisten"] = [](Call& c) -> Result<json> {
-      const json* event = arg(c, "event");
-      const json* id = arg(c, "eventId");
-      if (!event || !event->is_string() || !id || !id->is_number_unsigned())
-        return std::unexpected(std::string("unlisten needs an event name and an eventId"));
-      c.app.events().unlisten(c.caller, event->get<std::string>(), id->get<std::uint64_t>());
-      return nullptr;
-    };
-    auto emit = [](bool to) {
-      return [to](Call& c) -> Result<json> {
-        const json* event = arg(c, "event");
-        if (!event || !event->is_string())
-          return std::unexpected(std::string("emit needs an event name"));
-        const json* payload = arg(c, "payload");
-        std::string target;
-        if (to) {
-          const json* t = arg(c, "target");
-          if (t && t->is_string()) target = t->get<std::string>();
-          else if (t && t->is_object() && t->contains("label") && (*t)["label"].is_string())
-            target = (*t)["label"].get<std::string>();
-          else return std::unexpected(std::string("emit_to needs a target"));
-        }
-        c.app.events().emit(event->get<std::string>(), payload ? *payload : json(nullptr),
-                            to ? &target : nullptr);
-        return nullptr;
-      };
-    };
-    m["plugin:event|emit"] = emit(false);
-    m["plugin:event|emit_to"] = emit(true);
+    m["plugin:event|listen"] = [](Call& c) { return c.app.events().listen(c.caller, c.args); };
+    m["plugin:event|unlisten"] = [](Call& c) { return c.app.events().unlisten(c.caller, c.args); };
+    m["plugin:event|emit"] = [](Call& c) { return c.app.events().emit(c.args); };
+    m["plugin:event|emit_to"] = [](Call& c) { return c.app.events().emit_to(c.args); };
 
     // window state
     m["plugin:window-state|filename"] = [](Call& c) -> Result<json> {
@@ -348,8 +312,10 @@ bool handle_module_command(GtkApp& app, GtkAppWindow& caller, std::string_view k
   }
   if (!body) return false;
   auto r = (*body)(call);
-  if (r) reply.resolve(r->dump(-1, ' ', false, json::error_handler_t::replace));
-  else reply.reject(r.error());
+  if (r)
+    reply.resolve(r->dump(-1, ' ', false, json::error_handler_t::replace));
+  else
+    reply.reject(r.error());
   return true;
 }
 

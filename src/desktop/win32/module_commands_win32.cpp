@@ -1,10 +1,12 @@
 // The framework's own module commands ("plugin:MODULE|COMMAND") on Windows: the application, window
-// and web-view queries and the window-state and autostart facilities. Positions and sizes are
-// device pixels, as on Linux.
+// and web-view queries, the monitor and cursor queries, the page events and the window-state and
+// autostart facilities. Positions and sizes are device pixels, as on Linux.
 #include <functional>
 #include <map>
 
+#include "desktop/monitors.h"
 #include "desktop/win32/win32_app.h"
+#include "desktop/win32/win32_screen.h"
 #include "platform/wide_text.h"
 
 namespace brelvik::desktop::win32 {
@@ -156,6 +158,19 @@ const std::map<std::string, Body, std::less<>>& table() {
       return nullptr;
     });
 
+    m["plugin:window|current_monitor"] = on_window(
+        [](Win32Window& w) -> Result<json> { return monitor_json(monitor_of(w.hwnd())); });
+    m["plugin:window|primary_monitor"] = [](Call&) -> Result<json> {
+      return monitor_json(primary_monitor());
+    };
+    m["plugin:window|available_monitors"] = [](Call&) -> Result<json> {
+      return monitors_json(all_monitors());
+    };
+    m["plugin:window|monitor_from_point"] = [](Call& c) -> Result<json> {
+      return monitor_from_point(all_monitors(), c.args);
+    };
+    m["plugin:window|cursor_position"] = [](Call&) { return cursor_position(); };
+
     // web view queries: each window holds exactly one web view with the window's label
     m["plugin:webview|get_all_webviews"] = [](Call& c) -> Result<json> {
       json out = json::array();
@@ -171,6 +186,12 @@ const std::map<std::string, Body, std::less<>>& table() {
       GetClientRect(w.hwnd(), &r);
       return size(r.right - r.left, r.bottom - r.top);
     });
+
+    // events
+    m["plugin:event|listen"] = [](Call& c) { return c.app.events().listen(c.caller, c.args); };
+    m["plugin:event|unlisten"] = [](Call& c) { return c.app.events().unlisten(c.caller, c.args); };
+    m["plugin:event|emit"] = [](Call& c) { return c.app.events().emit(c.args); };
+    m["plugin:event|emit_to"] = [](Call& c) { return c.app.events().emit_to(c.args); };
 
     // window state
     m["plugin:window-state|filename"] = [](Call& c) -> Result<json> {

@@ -44,6 +44,8 @@ Result<void> Win32App::attach_web_view(Win32Window& window, const WindowSpec& ws
   setup.assets = spec_.assets;
   // The host belongs to the window, so it never calls back into a window that is gone.
   setup.on_message = [this, w = &window](WebMessage m) { handle_web_message(*w, std::move(m)); };
+  // A new document starts with no listeners, as on Linux.
+  setup.on_document = [this, w = &window] { events_.forget_window(*w); };
   auto host = WebView2Host::create(*web_runtime_, window.hwnd(), window.label(), std::move(setup));
   if (!host) return std::unexpected(host.error());
   window.attach_web_view(std::move(*host));

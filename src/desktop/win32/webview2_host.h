@@ -94,6 +94,8 @@ struct WebViewSetup {
   std::shared_ptr<context::AssetProvider> assets;
   // Called on the loop thread for each message whose text is a string.
   std::function<void(WebMessage)> on_message;
+  // Called on the loop thread when a new document replaces the page, before its scripts run.
+  std::function<void()> on_document;
 };
 
 class WebView2Host {
@@ -126,6 +128,7 @@ class WebView2Host {
   ComPtr<wv2::ICoreWebView2> view_;
   std::shared_ptr<context::AssetProvider> assets_;
   std::function<void(WebMessage)> on_message_;
+  std::function<void()> on_document_;
   EventRegistrationToken message_token_{}, resource_token_{}, window_token_{}, loading_token_{};
   std::uint64_t document_ = 0;
 };

@@ -221,6 +221,7 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::create(WebView2Runtime& runt
   self->environment_ = ComPtr<ICoreWebView2Environment>::retain(runtime.environment());
   self->assets_ = std::move(setup.assets);
   self->on_message_ = std::move(setup.on_message);
+  self->on_document_ = std::move(setup.on_document);
   const std::string where = "la vista web de la ventana " + std::string(label);
 
   auto state = std::make_shared<Completion<ICoreWebView2Controller>>();
@@ -283,6 +284,7 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::create(WebView2Runtime& runt
       [host](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
         // A new document: answers owed to the one before go nowhere.
         host->document_ = next_document();
+        if (host->on_document_) host->on_document_();
         return S_OK;
       });
   self->document_ = next_document();

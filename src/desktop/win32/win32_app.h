@@ -14,6 +14,7 @@
 
 #include "desktop/app.h"
 #include "desktop/app_builder.h"
+#include "desktop/event_hub.h"
 #include "desktop/invoke.h"
 #include "desktop/launch_plan.h"
 #include "desktop/win32/registry_autostart.h"
@@ -60,6 +61,8 @@ class Win32App final : public App {
   std::vector<Win32Window*> windows() const;
   const LaunchSpec& spec() const { return spec_; }
   DWORD loop_thread() const { return loop_thread_; }
+  // The pages' event listeners.
+  EventHub& events() { return events_; }
 
   // Window-state facility (null config when it was not registered).
   const WindowStateConfig* window_state_config() const {
@@ -105,6 +108,7 @@ class Win32App final : public App {
   std::deque<std::function<void()>> posted_;
   bool loop_ended_ = false;
   std::vector<std::unique_ptr<Win32Window>> windows_;
+  EventHub events_;
   std::unique_ptr<Win32Tray> tray_;
   // Check items whose mark the tray shows; detached when the tray goes.
   std::vector<std::shared_ptr<CheckMenuItem>> tray_checks_;

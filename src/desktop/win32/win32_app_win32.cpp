@@ -205,10 +205,11 @@ void Win32App::close_down() {
 
 void Win32App::dispatch_window_event(Win32Window& window, WindowEvent& event) {
   for (auto& h : builder_.window_event_handlers_) h(*this, window, event);
+  if (event.kind() != WindowEventKind::close_requested || event.close_prevented()) return;
   // The window goes once this returns: its placement is kept for the file written at exit.
-  if (event.kind() == WindowEventKind::close_requested && !event.close_prevented() &&
-      window_state_ && !exiting_)
+  if (window_state_ && !exiting_)
     closed_states_[std::string(window.label())] = window.capture_state();
+  events_.forget_window(window);
 }
 
 std::string Win32App::window_state_path() const {
