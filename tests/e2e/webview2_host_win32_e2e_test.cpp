@@ -72,32 +72,36 @@ std::string origin_of(const std::string& uri) {
 }
 
 // ---- The wire between the page's relay and the host ----
+// The relay posts the envelope's JSON text as a string, with a call id of its own (digits, small
+// letters and dots); the host posts back the string "<call id> {"ok":value}" or
+// "<call id> {"err":value}" to the document that called.
 
-// What the relay posts for the page's call: the envelope's JSON text, posted as a string.
 json relay_envelope(const std::string& key, const std::string& cmd, const std::string& args,
                     const std::string& href, const std::string& id) {
   return {{"key", key}, {"cmd", cmd}, {"args", args}, {"href", href}, {"id", id}};
 }
 
-// The host's answer to the relay's call id among what it posted, if any.
-std::optional<json> answer_for(const json& posted, const std::string& id) {
+// The host's answers among what it posted: call id and envelope.
+std::vector<std::pair<std::string, json>> answers(const json& posted) {
+  std::vector<std::pair<std::string, json>> out;
   for (const json& p : posted) {
-    json v = json::parse(p.value("text", ""), nullptr, false);
-    if (p.value("kind", "") == "json" && v.is_string())
-      v = json::parse(v.get<std::string>(), nullptr, false);
-    if (v.is_object() && v.contains("id") && v["id"] == id) return v;
+    if (p.value("kind", "") != "string") continue;
+    const std::string text = p.value("text", "");
+    const auto space = text.find(' ');
+    if (space == std::string::npos) continue;
+    out.emplace_back(text.substr(0, space), json::parse(text.substr(space + 1), nullptr, false));
   }
+  return out;
+}
+
+std::optional<json> answer_for(const json& posted, const std::string& id) {
+  for (auto& [call, envelope] : answers(posted))
+    if (call == id) return envelope;
   return std::nullopt;
 }
 
 json ok(json value) { return {{"ok", std::move(value)}}; }
 json err(std::string text) { return {{"err", std::move(text)}}; }
-
-// The answer without its id: {"ok":value} or {"err":value}.
-json bare(json answer) {
-  answer.erase("id");
-  return answer;
-}
 
 const json kWindowsInfo = {{"os", "windows"},
                            {"arch", "x86_64"},
@@ -147,7 +151,7 @@ class WebView2Host : public ::testing::Test {
 
   // The invoke key that the host wrote into the relay script it added.
   static std::string invoke_key(const json& s) {
-    static const std::regex key_decl(R"(KEY\s*=\s*("(?:[^"\\]|\\.)*"))");
+    static const std::regex key_decl(R"(\{"key":("(?:[^"\\]|\\.)*"))");
     for (const json& script : s["scripts_added"]) {
       std::smatch m;
       const std::string text = script.value("text", "");
@@ -179,7 +183,7 @@ class WebView2Host : public ::testing::Test {
     post_json(message, from);
     // Calls are answered in order: once a later call of the same page has its answer, an earlier
     // one that has none got none.
-    const std::string probe = "probe-" + std::to_string(++probes_);
+    const std::string probe = "p." + std::to_string(++probes_);
     post_json(relay_envelope(key_, "get_desktop_hardware_info", "{}", from, probe).dump(), from);
     std::optional<json> answer, probe_answer;
     eventually(
@@ -193,7 +197,7 @@ class WebView2Host : public ::testing::Test {
     EXPECT_TRUE(probe_answer.has_value())
         << "the host stopped answering after " << message.dump().substr(0, 300);
     if (probe_answer) {
-      EXPECT_EQ(bare(*probe_answer), ok(kWindowsInfo)) << "after " << message.dump().substr(0, 300);
+      EXPECT_EQ(*probe_answer, ok(kWindowsInfo)) << "after " << message.dump().substr(0, 300);
     }
     return answer;
   }
@@ -201,9 +205,8 @@ class WebView2Host : public ::testing::Test {
   // A call of the shown page through the relay, with the right key.
   std::optional<json> invoke(const std::string& cmd, const std::string& args = "{}") {
     const std::string from = source();
-    const std::string id = "call-" + std::to_string(++calls_);
+    const std::string id = "c." + std::to_string(++calls_);
     auto a = call_raw(relay_envelope(key_, cmd, args, from, id).dump(), from, id);
-    if (a) return bare(*a);
     return a;
   }
 
@@ -388,7 +391,7 @@ TEST_F(WebView2Host, MalformedMessagesAreDroppedOrRejectedAndTheNextCallIsAnswer
       continue;
     }
     ASSERT_TRUE(answer.has_value()) << c.what;
-    EXPECT_EQ(bare(*answer), err(*c.rejection)) << c.what;
+    EXPECT_EQ(*answer, err(*c.rejection)) << c.what;
   }
 
   // 10 MiB of text that is not an envelope: dropped.
@@ -404,7 +407,7 @@ TEST_F(WebView2Host, MalformedMessagesAreDroppedOrRejectedAndTheNextCallIsAnswer
   auto big_call = call_raw(
       relay_envelope(key_, "print_escpos_silent", req.dump(), here, "big").dump(), here, "big");
   ASSERT_TRUE(big_call.has_value());
-  EXPECT_TRUE(bare(*big_call).contains("err")) << big_call->dump().substr(0, 300);
+  EXPECT_TRUE(big_call->contains("err")) << big_call->dump().substr(0, 300);
 
   // Thousands at once: every call answered once, in order, none lost.
   const std::size_t since = state().value("posted_count", std::size_t{0});
@@ -415,11 +418,8 @@ TEST_F(WebView2Host, MalformedMessagesAreDroppedOrRejectedAndTheNextCallIsAnswer
   eventually(
       [&] {
         answered = 0;
-        for (const json& p : state(since)["posted"]) {
-          auto v = json::parse(p.value("text", ""), nullptr, false);
-          if (v.is_string()) v = json::parse(v.get<std::string>(), nullptr, false);
-          if (v.is_object() && v.value("id", "") == "burst") ++answered;
-        }
+        for (auto& [call, envelope] : answers(state(since)["posted"]))
+          if (call == "burst" && envelope == ok(kWindowsInfo)) ++answered;
         return answered >= kBurst;
       },
       120s);
