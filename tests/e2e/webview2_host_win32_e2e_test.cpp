@@ -175,30 +175,28 @@ class WebView2Host : public ::testing::Test {
     ASSERT_EQ(r.value("delivered", std::size_t{0}), count) << r.dump().substr(0, 400);
   }
 
-  // What the relay of the page at source posts for a call, and the host's answer to it (nothing
-  // when none came while a later good call was answered).
+  // What the page at from posts, and the host's answer to the call id in it; nothing when
+  // none came. Calls are answered in order, so once a later call of the shown page has its
+  // answer (kept in probe_answer_), an earlier one that has none got none.
   std::optional<json> call_raw(const json& message, const std::string& from,
                                const std::string& id) {
     const std::size_t since = state().value("posted_count", std::size_t{0});
+    const std::string shown = source();
     post_json(message, from);
-    // Calls are answered in order: once a later call of the same page has its answer, an earlier
-    // one that has none got none.
     const std::string probe = "p." + std::to_string(++probes_);
-    post_json(relay_envelope(key_, "get_desktop_hardware_info", "{}", from, probe).dump(), from);
-    std::optional<json> answer, probe_answer;
+    post_json(relay_envelope(key_, "get_desktop_hardware_info", "{}", shown, probe).dump(), shown);
+    std::optional<json> answer;
+    probe_answer_.reset();
     eventually(
         [&] {
           json posted = state(since)["posted"];
           answer = answer_for(posted, id);
-          probe_answer = answer_for(posted, probe);
-          return probe_answer.has_value();
+          probe_answer_ = answer_for(posted, probe);
+          return probe_answer_.has_value();
         },
         20s);
-    EXPECT_TRUE(probe_answer.has_value())
+    EXPECT_TRUE(probe_answer_.has_value())
         << "the host stopped answering after " << message.dump().substr(0, 300);
-    if (probe_answer) {
-      EXPECT_EQ(*probe_answer, ok(kWindowsInfo)) << "after " << message.dump().substr(0, 300);
-    }
     return answer;
   }
 
@@ -215,6 +213,7 @@ class WebView2Host : public ::testing::Test {
   HWND window_ = nullptr;
   std::string first_page_, local_origin_, key_;
   int probes_ = 0, calls_ = 0;
+  std::optional<json> probe_answer_;
 };
 
 TEST_F(WebView2Host, LauncherPageAtTheLocalOriginWithScriptsAndSettings) {
@@ -262,6 +261,13 @@ TEST_F(WebView2Host, LauncherPageAtTheLocalOriginWithScriptsAndSettings) {
 }
 
 TEST_F(WebView2Host, LocalOriginServesTheLauncherPageAndAnswers404Otherwise) {
+  // Every other path of the local origin is answered here, with 404: none reaches a server.
+  for (const char* path : {"/", "/nope.html", "/INDEX.HTML", "/index.html/", "//index.html"}) {
+    json missing = link_.call({{"op", "request"}, {"uri", local_origin_ + path}});
+    EXPECT_EQ(missing.value("answered", false), true) << path;
+    EXPECT_EQ(missing["status"], 404) << path;
+  }
+
   const std::string page = read_file(BRELVIK_LAUNCHER_PAGE_FILE);
   ASSERT_FALSE(page.empty());
   const json document = state()["navigations"][0]["document"];
@@ -283,12 +289,6 @@ TEST_F(WebView2Host, LocalOriginServesTheLauncherPageAndAnswers404Otherwise) {
   EXPECT_TRUE(html) << r["headers_text"];
   // The query is the page's, not part of the key.
   EXPECT_EQ(link_.call({{"op", "request"}, {"uri", first_page_ + "?manual=1"}})["status"], 200);
-
-  for (const char* path : {"/", "/nope.html", "/INDEX.HTML", "/index.html/", "//index.html"}) {
-    json missing = link_.call({{"op", "request"}, {"uri", local_origin_ + path}});
-    EXPECT_EQ(missing.value("answered", false), true) << path;
-    EXPECT_EQ(missing["status"], 404) << path;
-  }
 }
 
 TEST_F(WebView2Host, CallsAreCheckedAgainstTheShownPageAndAdmittedAsOnLinux) {
@@ -386,6 +386,7 @@ TEST_F(WebView2Host, MalformedMessagesAreDroppedOrRejectedAndTheNextCallIsAnswer
   };
   for (const Case& c : cases) {
     auto answer = call_raw(c.message, here, "f");
+    EXPECT_EQ(probe_answer_, ok(kWindowsInfo)) << "the call after " << c.what;
     if (!c.rejection) {
       EXPECT_EQ(answer, std::nullopt) << c.what;
       continue;
