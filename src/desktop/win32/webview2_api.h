@@ -2,9 +2,9 @@
 // The WebView2 COM interfaces the host uses, declared by us: no SDK package exists for mingw.
 //
 // Identifiers and slot order follow the interface definition of the WebView2 SDK 1.0.1020.30
-// (WebView2.idl). Only interfaces that were already in the first stable SDK (1.0.622.22) are
-// declared, so every Evergreen runtime has them; newer numbered interfaces (ICoreWebView2_2,
-// ICoreWebView2Settings2, ...) are deliberately absent. Each interface lists its methods in vtable
+// (WebView2.idl). Only the original, un-numbered interfaces of the stable SDK are declared, which
+// every Evergreen runtime has; newer numbered ones (ICoreWebView2_2, ICoreWebView2Settings2, ...)
+// are deliberately absent. Each interface lists its methods in vtable
 // order from the first slot after IUnknown up to at least the last one the host or the test
 // loader calls; earlier slots carry their real signatures even where nobody calls them, because
 // only the order makes the vtable. Interfaces that appear only as parameter types are left
@@ -14,10 +14,11 @@
 // published WebView2.h given by path in BRELVIK_WEBVIEW2_HEADER. Keep one method per declaration,
 // each "virtual HRESULT STDMETHODCALLTYPE name(...) = 0;", and the iid as the first member: that
 // check reads this file as text.
+#include <windows.h>
+// After windows.h, which they build on.
 #include <eventtoken.h>
 #include <oaidl.h>
 #include <objidl.h>
-#include <windows.h>
 
 namespace brelvik::desktop::win32::wv2 {
 
