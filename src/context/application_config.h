@@ -10,13 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "build_config.h"
+
 namespace brelvik::context {
 
-// The origin at which the desktop layer serves the embedded assets. A custom scheme, so that no
-// local http server can pose as the application's own pages.
-inline constexpr std::string_view kLocalOriginScheme = "brelvik";
-inline constexpr std::string_view kLocalOriginHost = "localhost";
-inline constexpr std::string_view kLocalOrigin = "brelvik://localhost";
+// The origin at which the desktop layer serves the embedded assets, chosen per backend when the
+// build is configured: "brelvik://localhost" (a custom scheme) on Linux, "http://brelvik.localhost"
+// (answered inside the web view) on Windows. Either way no local server can pose as it.
+inline constexpr std::string_view kLocalOriginScheme = build::kLocalOriginScheme;
+inline constexpr std::string_view kLocalOriginHost = build::kLocalOriginHost;
+inline constexpr std::string_view kLocalOrigin = build::kLocalOrigin;
 
 inline constexpr std::string_view kProductName = "Brelvik Print";
 inline constexpr std::string_view kCompanyName = "Brelvikan+";

@@ -12,7 +12,10 @@ CallerOrigin classify_caller(std::string_view page_address) {
     c.unparsable = true;
     return c;
   }
-  if (url->scheme == kLocalOriginScheme && url->hostname() == kLocalOriginHost)
+  // Only the origin itself: with a port or user info the address names something else, which on
+  // Windows a local server could answer.
+  if (url->scheme == kLocalOriginScheme && url->hostname() == kLocalOriginHost && !url->port &&
+      url->username.empty() && url->password.empty())
     return CallerOrigin::local();
   return CallerOrigin::remote({url->scheme, url->username, url->password, url->hostname(),
                                url->port_text(), url->pathname(), url->query.value_or(""),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "context/application_config.h"
 #include "context/command_access_table.h"
 #include "context/permission_manifests.h"
 
@@ -22,8 +23,8 @@ const CommandAuthority& authority() {
 
 enum class Want { kDispatch, kModule, kNotAllowed, kDropped };
 
-Admission admit(std::string_view command, std::string_view address, std::string_view window = "main",
-                std::string_view key = kKey) {
+Admission admit(std::string_view command, std::string_view address,
+                std::string_view window = "main", std::string_view key = kKey) {
   CallerOrigin caller = classify_caller(address);
   return admit_call(authority(), kKey, IncomingCall{key, command, window, window, &caller});
 }
@@ -80,21 +81,38 @@ TEST(Admission, ByOriginForANativeAndAModuleCommand) {
       {"", false},
   };
   for (const Case& c : cases) {
-    for (std::string_view command : {"print_escpos_silent", "check_server_health", "plugin:window|title",
-                                     "plugin:autostart|is_enabled", "plugin:window-state|filename"}) {
+    for (std::string_view command :
+         {"print_escpos_silent", "check_server_health", "plugin:window|title",
+          "plugin:autostart|is_enabled", "plugin:window-state|filename"}) {
       const bool module = command.starts_with("plugin:");
-      expect(admit(command, c.address), c.admitted ? (module ? Want::kModule : Want::kDispatch) : Want::kNotAllowed,
-             command, std::string(command) + " from " + c.address);
+      expect(admit(command, c.address),
+             c.admitted ? (module ? Want::kModule : Want::kDispatch) : Want::kNotAllowed, command,
+             std::string(command) + " from " + c.address);
     }
   }
 }
 
+// The local origin of this build: "brelvik://localhost" on Linux, "http://brelvik.localhost" on
+// Windows.
+std::string at_local(std::string_view rest) {
+  return std::string(kLocalOrigin) + std::string(rest);
+}
+
 TEST(Admission, TheLocalOrigin) {
-  const char* local = "brelvik://localhost/index.html?manual=1";
+  const std::string local_page = at_local("/index.html?manual=1");
+  const char* local = local_page.c_str();
   EXPECT_EQ(classify_caller(local).kind, CallerOrigin::Kind::kLocal);
-  EXPECT_EQ(classify_caller("brelvik://localhost").kind, CallerOrigin::Kind::kLocal);
+  EXPECT_EQ(classify_caller(kLocalOrigin).kind, CallerOrigin::Kind::kLocal);
   EXPECT_EQ(classify_caller("brelvik://other/").kind, CallerOrigin::Kind::kRemote);
   EXPECT_EQ(classify_caller("http://localhost/").kind, CallerOrigin::Kind::kRemote);
+  // The same name with a port or user info is another server's page, whatever the scheme.
+  const std::string scheme = std::string(kLocalOriginScheme) + "://";
+  const std::string host = std::string(kLocalOriginHost);
+  for (const std::string& other :
+       {scheme + host + ":8080/index.html", scheme + "user@" + host + "/index.html",
+        scheme + "user:pass@" + host + "/", scheme + host + "./index.html",
+        scheme + "x." + host + "/index.html"})
+    EXPECT_EQ(classify_caller(other).kind, CallerOrigin::Kind::kRemote) << other;
 
   expect(admit("check_server_health", local), Want::kDispatch, "", "native from local");
   // Native names go to the dispatch unchecked; it answers "not found" for unknown ones.
@@ -112,12 +130,15 @@ TEST(Admission, TheLocalOrigin) {
 }
 
 TEST(Admission, UnlistedCommandsAreRefusedFromEveryOrigin) {
-  for (const char* address : {"brelvik://localhost/index.html", "https://brelvik.example/",
+  const std::string local_page = at_local("/index.html");
+  for (const char* address : {local_page.c_str(), "https://brelvik.example/",
                               "http://localhost:1234/", "http://192.168.1.20/"}) {
-    for (const char* command : {"plugin:window|close", "plugin:app|exit", "plugin:window|set_title",
-                                "plugin:webview|print", "plugin:window|Title", "plugin:window|title ",
-                                "plugin:window", "plugin:", "plugin:nothing|x"}) {
-      expect(admit(command, address), Want::kNotAllowed, command, std::string(command) + " from " + address);
+    for (const char* command :
+         {"plugin:window|close", "plugin:app|exit", "plugin:window|set_title",
+          "plugin:webview|print", "plugin:window|Title", "plugin:window|title ", "plugin:window",
+          "plugin:", "plugin:nothing|x"}) {
+      expect(admit(command, address), Want::kNotAllowed, command,
+             std::string(command) + " from " + address);
     }
   }
 }
@@ -136,7 +157,9 @@ TEST(Admission, RemoteCallersNeedTheExactKeyAndTheMainWindow) {
 
 TEST(Admission, AWrongInvokeKeyIsDropped) {
   for (const char* key : {"", "invoke-key-123", "invoke-key-12345", "INVOKE-KEY-1234"}) {
-    for (const char* address : {"brelvik://localhost/", "https://brelvik.example/", "http://192.168.1.20/"}) {
+    const std::string local_page = at_local("/");
+    for (const char* address :
+         {local_page.c_str(), "https://brelvik.example/", "http://192.168.1.20/"}) {
       expect(admit("check_server_health", address, "main", key), Want::kDropped, "", key);
       expect(admit(kChannelFetchCommand, address, "main", key), Want::kDropped, "", key);
     }
@@ -144,8 +167,9 @@ TEST(Admission, AWrongInvokeKeyIsDropped) {
 }
 
 TEST(Admission, ChannelFetchPassesFromAnyPage) {
-  for (const char* address : {"brelvik://localhost/", "https://brelvik.example/", "http://192.168.1.20/",
-                              "https://stranger.invalid/"}) {
+  const std::string local_page = at_local("/");
+  for (const char* address : {local_page.c_str(), "https://brelvik.example/",
+                              "http://192.168.1.20/", "https://stranger.invalid/"}) {
     expect(admit(kChannelFetchCommand, address, "other"), Want::kModule, "", address);
   }
 }
@@ -154,7 +178,8 @@ TEST(Admission, EveryKeyIsAdmittedForTheVendorDomain) {
   ASSERT_EQ(authority().allowed_commands.size(), 115u);
   for (const auto& [key, grants] : authority().allowed_commands) {
     const bool module = key.starts_with("plugin:");
-    expect(admit(key, "https://brelvik.example/app?x=1#y"), module ? Want::kModule : Want::kDispatch, key, key);
+    expect(admit(key, "https://brelvik.example/app?x=1#y"),
+           module ? Want::kModule : Want::kDispatch, key, key);
   }
 }
 

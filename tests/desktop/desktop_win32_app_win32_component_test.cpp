@@ -2,8 +2,8 @@
 // the close request and the placement file written at exit and restored at the next start.
 #include <windows.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -44,6 +44,12 @@ LaunchSpec spec_for(const std::string& id) {
 
 Win32App& win32(App& app) { return dynamic_cast<Win32App&>(app); }
 
+// The window layer alone: these windows carry no web view, so no loader is needed beside the test.
+std::expected<int, RunError> run_app(AppBuilder builder, LaunchSpec spec) {
+  Win32App app(std::move(builder), std::move(spec), WebViewMode::none);
+  return app.run();
+}
+
 std::filesystem::path state_file(const std::string& id) {
   return std::filesystem::path(platform::to_wide(window_state_file_path(id, ".window-state.json")));
 }
@@ -72,7 +78,7 @@ TEST(Win32App, WorkFromWorkersRunsOnTheLoopAndExitGivesItsCode) {
   std::thread::id worker;
   std::vector<std::pair<bool, std::string>> answers;
   DWORD answered_on = 0;
-  auto result =
+  auto result = run_app(
       AppBuilder::with_defaults()
           .manage(std::string("managed"))
           .invoke_handler([&](InvokeCall call) {
@@ -97,8 +103,8 @@ TEST(Win32App, WorkFromWorkersRunsOnTheLoopAndExitGivesItsCode) {
             w.invoke(*main, "nope", nlohmann::json::object(), deliver);
             app.async_runtime().spawn([&] { w.post([&] { ran_on = GetCurrentThreadId(); }); });
             return {};
-          })
-          .run(spec_for(id), 0, nullptr);
+          }),
+      spec_for(id));
   ASSERT_TRUE(result.has_value()) << result.error().text;
   EXPECT_EQ(*result, 7);
   EXPECT_EQ(ran_on, loop_thread);
@@ -113,9 +119,10 @@ TEST(Win32App, WorkFromWorkersRunsOnTheLoopAndExitGivesItsCode) {
 TEST(Win32App, AFailedSetupStepEndsTheStartWithItsText) {
   const std::string id = unique_identifier();
   StateFolder folder(id);
-  auto result = AppBuilder::with_defaults()
-                    .setup([](App&) -> Result<void> { return std::unexpected(std::string("sin bandeja")); })
-                    .run(spec_for(id), 0, nullptr);
+  auto result = run_app(AppBuilder::with_defaults().setup([](App&) -> Result<void> {
+    return std::unexpected(std::string("sin bandeja"));
+  }),
+                        spec_for(id));
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().stage, RunError::Stage::setup);
   EXPECT_EQ(result.error().text, "sin bandeja");
@@ -126,7 +133,7 @@ TEST(Win32App, CloseHidesTheWindowUntilTheQuitFlagIsSet) {
   StateFolder folder(id);
   bool hidden_alive = false;
   bool gone_after_quit = false;
-  auto result =
+  auto result = run_app(
       shell::manage_app_quit_flag(AppBuilder::with_defaults())
           .on_window_event(shell::on_window_event)
           .setup([&](App& app) -> Result<void> {
@@ -141,8 +148,8 @@ TEST(Win32App, CloseHidesTheWindowUntilTheQuitFlagIsSet) {
               app.exit(0);
             });
             return {};
-          })
-          .run(spec_for(id), 0, nullptr);
+          }),
+      spec_for(id));
   ASSERT_TRUE(result.has_value()) << result.error().text;
   EXPECT_EQ(*result, 0);
   EXPECT_TRUE(hidden_alive);
@@ -162,17 +169,16 @@ TEST(Win32App, PlacementWrittenAtExitMergedWithTheFileAndRestoredAtTheNextStart)
   std::ofstream(state_file(id), std::ios::binary) << serialize_window_state(other);
 
   WindowStateRecord moved;
-  auto first = with_window_state()
-                   .setup([&](App& app) -> Result<void> {
-                     auto& w = win32(app);
-                     HWND hwnd = w.find_window("main")->hwnd();
-                     EXPECT_TRUE(IsWindowVisible(hwnd));
-                     SetWindowPos(hwnd, nullptr, 120, 90, 700, 500, SWP_NOZORDER);
-                     moved = w.find_window("main")->capture_state();
-                     app.exit(3);
-                     return {};
-                   })
-                   .run(spec_for(id), 0, nullptr);
+  auto first = run_app(with_window_state().setup([&](App& app) -> Result<void> {
+    auto& w = win32(app);
+    HWND hwnd = w.find_window("main")->hwnd();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    SetWindowPos(hwnd, nullptr, 120, 90, 700, 500, SWP_NOZORDER);
+    moved = w.find_window("main")->capture_state();
+    app.exit(3);
+    return {};
+  }),
+                       spec_for(id));
   ASSERT_TRUE(first.has_value()) << first.error().text;
   EXPECT_EQ(*first, 3);
 
@@ -189,17 +195,16 @@ TEST(Win32App, PlacementWrittenAtExitMergedWithTheFileAndRestoredAtTheNextStart)
 
   WindowStateRecord restored;
   bool visible = false;
-  auto second = with_window_state()
-                    .setup([&](App& app) -> Result<void> {
-                      auto* main = win32(app).find_window("main");
-                      restored = main->capture_state();
-                      visible = IsWindowVisible(main->hwnd());
-                      // Hidden at exit: the next start keeps it hidden.
-                      (void)main->hide();
-                      app.exit(0);
-                      return {};
-                    })
-                    .run(spec_for(id), 0, nullptr);
+  auto second = run_app(with_window_state().setup([&](App& app) -> Result<void> {
+    auto* main = win32(app).find_window("main");
+    restored = main->capture_state();
+    visible = IsWindowVisible(main->hwnd());
+    // Hidden at exit: the next start keeps it hidden.
+    (void)main->hide();
+    app.exit(0);
+    return {};
+  }),
+                        spec_for(id));
   ASSERT_TRUE(second.has_value()) << second.error().text;
   EXPECT_TRUE(visible);
   EXPECT_EQ(restored.x, moved.x);
@@ -212,13 +217,12 @@ TEST(Win32App, PlacementWrittenAtExitMergedWithTheFileAndRestoredAtTheNextStart)
   LaunchSpec hidden = spec_for(id);
   hidden.windows[0].visible = false;
   bool shown_at_third = true;
-  auto third = with_window_state()
-                   .setup([&](App& app) -> Result<void> {
-                     shown_at_third = IsWindowVisible(win32(app).find_window("main")->hwnd());
-                     app.exit(0);
-                     return {};
-                   })
-                   .run(hidden, 0, nullptr);
+  auto third = run_app(with_window_state().setup([&](App& app) -> Result<void> {
+    shown_at_third = IsWindowVisible(win32(app).find_window("main")->hwnd());
+    app.exit(0);
+    return {};
+  }),
+                       hidden);
   ASSERT_TRUE(third.has_value());
   EXPECT_FALSE(shown_at_third);
 }

@@ -9,6 +9,7 @@
 
 #include "desktop/gtk/event_hub.h"
 #include "desktop/gtk/script_bridge.h"
+#include "desktop/script_call.h"
 
 namespace brelvik::desktop::gtk {
 
@@ -143,7 +144,8 @@ void GtkApp::dispatch_window_event(GtkAppWindow& window, WindowEvent& event) {
 }
 
 void GtkApp::window_destroyed(GtkAppWindow& window) {
-  if (window_state_ && !exiting_) closed_states_[std::string(window.label())] = window.capture_state();
+  if (window_state_ && !exiting_)
+    closed_states_[std::string(window.label())] = window.capture_state();
   events_->forget_window(window);
 }
 
@@ -153,7 +155,8 @@ std::string GtkApp::window_state_path() const {
 }
 
 Result<void> GtkApp::save_window_state(std::uint32_t flags) {
-  if (!window_state_) return std::unexpected(std::string("el estado de las ventanas no está activo"));
+  if (!window_state_)
+    return std::unexpected(std::string("el estado de las ventanas no está activo"));
   auto path = std::filesystem::path(window_state_path());
   WindowStateMap states;
   {
@@ -235,20 +238,12 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
     static const std::string kNotFound = "Not Found";
     body.emplace(kNotFound.begin(), kNotFound.end());
   } else {
-    auto ext = std::filesystem::path(path).extension().string();
-    if (ext == ".html" || ext == ".htm") mime = "text/html; charset=utf-8";
-    else if (ext == ".js" || ext == ".mjs") mime = "text/javascript; charset=utf-8";
-    else if (ext == ".css") mime = "text/css; charset=utf-8";
-    else if (ext == ".json") mime = "application/json";
-    else if (ext == ".svg") mime = "image/svg+xml";
-    else if (ext == ".png") mime = "image/png";
-    else if (ext == ".ico") mime = "image/x-icon";
-    else mime = "application/octet-stream";
+    mime = std::string(asset_content_type(path));
   }
   auto* data = new std::vector<std::uint8_t>(std::move(*body));
   GBytes* bytes = g_bytes_new_with_free_func(
-      data->data(), data->size(), [](gpointer d) { delete static_cast<std::vector<std::uint8_t>*>(d); },
-      data);
+      data->data(), data->size(),
+      [](gpointer d) { delete static_cast<std::vector<std::uint8_t>*>(d); }, data);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -272,9 +267,9 @@ void GtkApp::create_window(const WindowSpec& ws) {
   webkit_user_content_manager_add_script(ucm, relay);
   webkit_user_script_unref(relay);
   for (const auto& text : spec_.page_scripts) {
-    WebKitUserScript* s = webkit_user_script_new(
-        text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* s =
+        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, s);
     webkit_user_script_unref(s);
   }
@@ -285,9 +280,9 @@ void GtkApp::create_window(const WindowSpec& ws) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, !ws.javascript_disabled);
   if (ws.user_agent) webkit_settings_set_user_agent(settings, ws.user_agent->c_str());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
-                                            "user-content-manager", ucm, "settings", settings,
-                                            nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
+                                   "user-content-manager", ucm, "settings", settings, nullptr));
   g_object_unref(settings);
   windows_.push_back(std::make_unique<GtkAppWindow>(*this, ws, view));
   GtkAppWindow* win = windows_.back().get();

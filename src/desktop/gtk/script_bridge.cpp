@@ -8,8 +8,7 @@
 #include "context/admission.h"
 #include "desktop/gtk/gtk_app.h"
 #include "desktop/gtk/module_commands.h"
-#include "desktop/invoke_args_parser.h"
-#include "json/json_parser.h"
+#include "desktop/script_call.h"
 
 namespace brelvik::desktop::gtk {
 
@@ -91,7 +90,7 @@ struct Delivery {
 
 ReplyChannel make_channel(std::shared_ptr<PendingReply> pending) {
   return ReplyChannel([pending = std::move(pending)](bool ok, std::string json) {
-    auto* d = new Delivery{pending, (ok ? "{\"ok\":" : "{\"err\":") + json + "}"};
+    auto* d = new Delivery{pending, reply_envelope(ok, json)};
     // Runs at once on the event loop; from a worker it waits for the loop.
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
@@ -133,15 +132,6 @@ std::optional<Origin> origin_of(const char* uri) {
   return o;
 }
 
-// Used when the application brings no admission of its own: only the local pages may call.
-Admission default_admission(std::string_view call_key, std::string_view app_key,
-                            std::string_view cmd, const CallerInfo& caller) {
-  if (call_key != app_key) return {AdmitOutcome::drop, {}};
-  bool module = cmd.starts_with("plugin:");
-  if (caller.local) return {module ? AdmitOutcome::module : AdmitOutcome::native, {}};
-  return {AdmitOutcome::reject, "Command " + std::string(cmd) + " not allowed by ACL"};
-}
-
 }  // namespace
 
 void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value,
@@ -150,57 +140,38 @@ void GtkApp::handle_message(GtkAppWindow& window, JSCValue* value,
   auto drop = [&] { send_envelope(*pending, nullptr); };
   if (!jsc_value_is_string(value) || !window.alive()) return drop();
   gchar* text = jsc_value_to_string(value);
-  // The relay's envelope carries the whole argument text as one string: read it with the
-  // bridge's lean reader, which costs a fraction of the general one per byte of ticket.
-  auto parsed = json::parse_json_text(text ? text : "", 2);
+  auto call = read_relay_call(text ? text : "");
   g_free(text);
-  if (!parsed || !parsed->is_object()) return drop();
-  const nlohmann::json& msg = *parsed;
-  auto str = [&](const char* k) -> const std::string* {
-    auto it = msg.find(k);
-    return it != msg.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-  };
-  const std::string* key = str("key");
-  const std::string* cmd = str("cmd");
-  const std::string* href = str("href");
-  if (!key || !cmd || !href) return drop();
+  if (!call) return drop();
 
   // The relay stamps the top document's address; a document that is no longer (or not) the one
   // the web view shows cannot speak for it.
   const char* view_uri = webkit_web_view_get_uri(window.webview());
-  auto page = origin_of(href->c_str());
+  auto page = origin_of(call->href.c_str());
   auto shown = origin_of(view_uri);
   if (!page || !shown || !(*page == *shown)) return drop();
 
   CallerInfo caller;
   caller.local = shown->scheme == kLocalScheme && shown->host == kLocalHost;
-  caller.url = *href;
+  caller.url = call->href;
   caller.window_label = std::string(window.label());
   caller.webview_label = std::string(window.label());
 
-  const std::string* args_text = str("args");
-  if (!args_text) return drop();
-
+  RoutedCall routed = route_call(spec_.admit, invoke_key_, *call, caller);
+  if (routed.outcome == AdmitOutcome::drop) return drop();
   ReplyChannel channel = make_channel(pending);
-  Admission admission = spec_.admit ? spec_.admit(*key, invoke_key_, *cmd, caller)
-                                    : default_admission(*key, invoke_key_, *cmd, caller);
-  if (admission.outcome == AdmitOutcome::drop) return drop();
-  if (admission.outcome == AdmitOutcome::reject) return channel.reject(admission.text);
-
-  // Arguments are parsed only for a call that may run.
-  auto args = desktop::parse_invoke_args(*cmd, *args_text);
-  if (!args) return channel.reject(args.error());
-  if (admission.outcome == AdmitOutcome::module) {
-    if (!handle_module_command(*this, window, *cmd, *args, channel))
-      channel.reject(context::command_not_found(*cmd));
+  if (routed.outcome == AdmitOutcome::reject) return channel.reject(routed.text);
+  if (routed.outcome == AdmitOutcome::module) {
+    if (!handle_module_command(*this, window, call->cmd, routed.args, channel))
+      channel.reject(context::command_not_found(call->cmd));
     return;
   }
   bool handled = false;
   if (builder_.command_handler_) {
-    InvokeCall call{*cmd, std::move(*args), &window, this, channel};
-    handled = builder_.command_handler_(std::move(call));
+    InvokeCall invoke{call->cmd, std::move(routed.args), &window, this, channel};
+    handled = builder_.command_handler_(std::move(invoke));
   }
-  if (!handled) channel.reject(context::command_not_found(*cmd));
+  if (!handled) channel.reject(context::command_not_found(call->cmd));
 }
 
 }  // namespace brelvik::desktop::gtk

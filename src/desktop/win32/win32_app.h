@@ -24,9 +24,12 @@
 
 namespace brelvik::desktop::win32 {
 
+// Whether windows get their WebView2 web view. Tests of the window layer alone go without.
+enum class WebViewMode { webview2, none };
+
 class Win32App final : public App {
  public:
-  Win32App(AppBuilder builder, LaunchSpec spec);
+  Win32App(AppBuilder builder, LaunchSpec spec, WebViewMode web_view = WebViewMode::webview2);
   ~Win32App() override;
   Win32App(const Win32App&) = delete;
   Win32App& operator=(const Win32App&) = delete;
@@ -54,6 +57,7 @@ class Win32App final : public App {
               std::function<void(bool ok, std::string json)> deliver);
 
   Win32Window* find_window(std::string_view label);
+  std::vector<Win32Window*> windows() const;
   const LaunchSpec& spec() const { return spec_; }
   DWORD loop_thread() const { return loop_thread_; }
 
@@ -73,9 +77,23 @@ class Win32App final : public App {
   void finish_exit();
   void close_down();
   std::optional<WindowStateRecord> saved_state(std::string_view label) const;
+  // The web view of a new window, with the relay and the page scripts.
+  Result<void> attach_web_view(Win32Window& window, const WindowSpec& spec);
+  // One message of a page: checked against the document that sent it, admitted, then run.
+  void handle_web_message(Win32Window& window, WebMessage message);
+  // The framework's own "plugin:" commands; false when there is no such command.
+  bool handle_module_command(Win32Window& caller, std::string_view key, const InvokeArgs& args,
+                             const ReplyChannel& reply);
+  // A reply channel whose answers reach deliver on the loop thread.
+  ReplyChannel loop_channel(std::function<void(bool ok, std::string json)> deliver);
 
   AppBuilder builder_;
   LaunchSpec spec_;
+  WebViewMode web_view_mode_;
+  // The relay's key: a call without it is not from the relay of one of our pages.
+  std::string invoke_key_;
+  bool com_initialized_ = false;
+  std::unique_ptr<WebView2Runtime> web_runtime_;
   std::optional<WindowStateConfig> window_state_;
   std::unique_ptr<RegistryAutostart> autostart_;
   SecondInstanceCallback second_instance_;

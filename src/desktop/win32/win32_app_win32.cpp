@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "context/admission.h"
@@ -25,6 +26,18 @@ std::filesystem::path native_path(const std::string& utf8) {
   return std::filesystem::path(platform::to_wide(utf8));
 }
 
+// 128 bits from the system's generator, as hex.
+std::string random_key() {
+  std::random_device rd;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t v = rd();
+    for (int j = 0; j < 8; ++j, v >>= 4) key.push_back(kHex[v & 15]);
+  }
+  return key;
+}
+
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(native_path(path), std::ios::binary);
   if (!in) return std::nullopt;
@@ -35,8 +48,12 @@ std::optional<std::string> read_file(const std::string& path) {
 
 }  // namespace
 
-Win32App::Win32App(AppBuilder builder, LaunchSpec spec)
-    : builder_(std::move(builder)), spec_(std::move(spec)), runtime_(make_async_runtime()) {
+Win32App::Win32App(AppBuilder builder, LaunchSpec spec, WebViewMode web_view)
+    : builder_(std::move(builder)),
+      spec_(std::move(spec)),
+      web_view_mode_(web_view),
+      invoke_key_(random_key()),
+      runtime_(make_async_runtime()) {
   for (auto& reg : builder_.managed_) reg(state());
   if (builder_.single_instance_) second_instance_ = builder_.single_instance_->callback;
   if (builder_.autostart_) {
@@ -52,12 +69,20 @@ Win32App::~Win32App() {
   runtime_.reset();
   close_down();
   if (loop_window_ != nullptr) DestroyWindow(loop_window_);
+  if (com_initialized_) CoUninitialize();
 }
 
 Win32Window* Win32App::find_window(std::string_view label) {
   for (auto& w : windows_)
     if (w->hwnd() != nullptr && w->label() == label) return w.get();
   return nullptr;
+}
+
+std::vector<Win32Window*> Win32App::windows() const {
+  std::vector<Win32Window*> out;
+  for (const auto& w : windows_)
+    if (w->hwnd() != nullptr) out.push_back(w.get());
+  return out;
 }
 
 void Win32App::post(std::function<void()> fn) {
@@ -99,12 +124,16 @@ void Win32App::exit(int code) {
   if (target != nullptr) PostMessageW(target, kExitRequest, static_cast<WPARAM>(code), 0);
 }
 
-void Win32App::invoke(Win32Window& window, std::string command, InvokeArgs args,
-                      std::function<void(bool ok, std::string json)> deliver) {
+ReplyChannel Win32App::loop_channel(std::function<void(bool ok, std::string json)> deliver) {
   auto shared = std::make_shared<std::function<void(bool, std::string)>>(std::move(deliver));
-  ReplyChannel channel([this, shared](bool ok, std::string json) {
+  return ReplyChannel([this, shared](bool ok, std::string json) {
     post([shared, ok, json = std::move(json)]() mutable { (*shared)(ok, std::move(json)); });
   });
+}
+
+void Win32App::invoke(Win32Window& window, std::string command, InvokeArgs args,
+                      std::function<void(bool ok, std::string json)> deliver) {
+  ReplyChannel channel = loop_channel(std::move(deliver));
   bool handled = false;
   if (builder_.command_handler_) {
     InvokeCall call{command, std::move(args), &window, this, channel};
@@ -169,6 +198,8 @@ void Win32App::close_down() {
   tray_checks_.clear();
   tray_.reset();
   windows_.clear();
+  // After the web views it made.
+  web_runtime_.reset();
   instance_.reset();
 }
 
@@ -181,8 +212,9 @@ void Win32App::dispatch_window_event(Win32Window& window, WindowEvent& event) {
 }
 
 std::string Win32App::window_state_path() const {
-  return window_state_file_path(spec_.identifier, window_state_ ? window_state_->filename
-                                                                : std::string(".window-state.json"));
+  return window_state_file_path(spec_.identifier, window_state_
+                                                      ? window_state_->filename
+                                                      : std::string(".window-state.json"));
 }
 
 std::optional<WindowStateRecord> Win32App::saved_state(std::string_view label) const {
@@ -197,7 +229,8 @@ std::optional<WindowStateRecord> Win32App::saved_state(std::string_view label) c
 }
 
 Result<void> Win32App::save_window_state(std::uint32_t flags) {
-  if (!window_state_) return std::unexpected(std::string("el estado de las ventanas no está activo"));
+  if (!window_state_)
+    return std::unexpected(std::string("el estado de las ventanas no está activo"));
   const std::string path = window_state_path();
   if (path.empty())
     return std::unexpected(std::string("no se encontró la carpeta de datos de la aplicación"));
@@ -240,7 +273,8 @@ Result<void> Win32App::create_window(const WindowSpec& ws) {
   hidden.visible = false;
   auto created = Win32Window::create(
       hidden, [this](Win32Window& w, WindowEvent& e) { dispatch_window_event(w, e); });
-  if (!created) return std::unexpected("no se pudo crear la ventana " + ws.label + ": " + created.error());
+  if (!created)
+    return std::unexpected("no se pudo crear la ventana " + ws.label + ": " + created.error());
   windows_.push_back(std::move(*created));
   Win32Window& win = *windows_.back();
 
@@ -260,11 +294,15 @@ Result<void> Win32App::create_window(const WindowSpec& ws) {
       }
     }
   }
-  // Fails until the web view's host is built; the window stands without a page.
-  (void)win.navigate(ws.url);
+  if (web_view_mode_ == WebViewMode::webview2) {
+    if (auto r = attach_web_view(win, ws); !r) return r;
+    if (auto r = win.navigate(ws.url); !r) return r;
+  }
   if (show) {
-    if (maximized && !win.is_fullscreen().value_or(false)) ShowWindow(win.hwnd(), SW_SHOWMAXIMIZED);
-    else (void)win.show();
+    if (maximized && !win.is_fullscreen().value_or(false))
+      ShowWindow(win.hwnd(), SW_SHOWMAXIMIZED);
+    else
+      (void)win.show();
     if (ws.focus) (void)win.set_focus();
   }
   return {};
@@ -302,6 +340,16 @@ std::expected<int, RunError> Win32App::run() {
   {
     std::lock_guard lock(posted_mutex_);
     loop_window_ = loop_window;
+  }
+
+  // The web view's objects live in this thread's single-threaded apartment.
+  if (web_view_mode_ == WebViewMode::webview2 && !com_initialized_) {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(hr) && hr != RPC_E_CHANGED_MODE)
+      return std::unexpected(
+          RunError{RunError::Stage::build,
+                   "CoInitializeEx: " + platform::describe_os_error(static_cast<int>(hr))});
+    com_initialized_ = SUCCEEDED(hr);
   }
 
   started_ = true;

@@ -1,6 +1,6 @@
 #pragma once
-// A top-level Win32 window as the shell sees it, and its saved placement. The web view that fills
-// it needs the WebView2 SDK, which this build does not have: script and navigation calls fail.
+// A top-level Win32 window as the shell sees it, its saved placement and the web view that fills
+// its client area.
 #include <windows.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/launch_plan.h"
+#include "desktop/win32/webview2_host.h"
 #include "desktop/window.h"
 #include "desktop/window_event.h"
 #include "desktop/window_state.h"
@@ -34,8 +35,14 @@ class Win32Window final : public Window {
   Result<bool> is_fullscreen() const override { return fullscreen_; }
   Result<void> set_fullscreen(bool fullscreen) override;
   Result<bool> is_visible() const override;
+  // Both fail while the window carries no web view.
   Result<void> eval(std::string_view script) override;
+  // A bare path is an asset of the local origin.
   Result<void> navigate(std::string_view url) override;
+
+  // The web view that fills the window from now on, sized to it and shown with it.
+  void attach_web_view(std::unique_ptr<WebView2Host> host);
+  WebView2Host* web_view() const { return web_view_.get(); }
 
   // Placement in logical pixels: x and y the frame's position, width and height the content's.
   WindowStateRecord capture_state() const;
@@ -58,6 +65,7 @@ class Win32Window final : public Window {
   // What full screen replaced, to go back to.
   LONG_PTR saved_style_ = 0;
   WINDOWPLACEMENT saved_placement_{};
+  std::unique_ptr<WebView2Host> web_view_;
 };
 
 // %APPDATA%\<identifier>\<filename>: where the placement file lives (UTF-8; empty when the

@@ -106,6 +106,8 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowSpec& spec,
 }
 
 Win32Window::~Win32Window() {
+  // The controller goes while its parent window still exists.
+  web_view_.reset();
   if (hwnd_ != nullptr) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -166,12 +168,26 @@ Result<void> Win32Window::set_fullscreen(bool fullscreen) {
   return {};
 }
 
-Result<void> Win32Window::eval(std::string_view) {
-  return std::unexpected(std::string("esta versión para Windows no tiene vista web"));
+Result<void> Win32Window::eval(std::string_view script) {
+  if (!web_view_) return std::unexpected(std::string("la ventana no tiene vista web"));
+  return web_view_->eval(script);
 }
 
-Result<void> Win32Window::navigate(std::string_view) {
-  return std::unexpected(std::string("esta versión para Windows no tiene vista web"));
+Result<void> Win32Window::navigate(std::string_view url) {
+  if (!web_view_) return std::unexpected(std::string("la ventana no tiene vista web"));
+  std::string target(url);
+  if (target.find("://") == std::string::npos && target.rfind("about:", 0) != 0) {
+    if (target.empty() || target[0] != '/') target.insert(target.begin(), '/');
+    target = std::string(kLocalOrigin) + target;
+  }
+  return web_view_->navigate(target);
+}
+
+void Win32Window::attach_web_view(std::unique_ptr<WebView2Host> host) {
+  web_view_ = std::move(host);
+  if (!web_view_) return;
+  web_view_->fit(hwnd_);
+  web_view_->set_visible(IsWindowVisible(hwnd_) != FALSE && !IsIconic(hwnd_));
 }
 
 WindowStateRecord Win32Window::capture_state() const {
@@ -293,7 +309,11 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       if (!ev.close_prevented()) DestroyWindow(hwnd_);
       return 0;
     }
+    case WM_SHOWWINDOW:
+      if (web_view_) web_view_->set_visible(wparam != FALSE && !IsIconic(hwnd_));
+      break;
     case WM_DESTROY: {
+      web_view_.reset();
       WindowEvent ev(WindowEventKind::destroyed);
       HWND gone = hwnd_;
       hwnd_ = nullptr;
@@ -309,6 +329,19 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
                         : msg == WM_KILLFOCUS ? WindowEventKind::unfocused
                         : msg == WM_MOVE      ? WindowEventKind::moved
                                               : WindowEventKind::resized;
+      if (web_view_) {
+        if (msg == WM_SIZE) {
+          // A minimized window's page need not render.
+          if (wparam == SIZE_MINIMIZED) {
+            web_view_->set_visible(false);
+          } else {
+            web_view_->fit(hwnd_);
+            web_view_->set_visible(IsWindowVisible(hwnd_) != FALSE);
+          }
+        } else if (msg == WM_SETFOCUS) {
+          web_view_->focus();
+        }
+      }
       WindowEvent ev(kind);
       if (on_event_) on_event_(*this, ev);
       break;

@@ -1,0 +1,85 @@
+#include "desktop/script_call.h"
+
+#include "context/admission.h"
+#include "desktop/invoke_args_parser.h"
+#include "json/json_parser.h"
+
+namespace brelvik::desktop {
+
+std::optional<RelayCall> read_relay_call(std::string_view text) {
+  // The envelope carries the whole argument text as one string: the lean reader, two levels deep,
+  // costs a fraction of the general one per byte of ticket.
+  auto parsed = json::parse_json_text(text, 2);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const nlohmann::json& msg = *parsed;
+  auto str = [&](const char* k) -> const std::string* {
+    auto it = msg.find(k);
+    return it != msg.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* key = str("key");
+  const std::string* cmd = str("cmd");
+  const std::string* args = str("args");
+  const std::string* href = str("href");
+  if (!key || !cmd || !args || !href) return std::nullopt;
+  RelayCall call{*key, *cmd, *args, *href, std::nullopt};
+  if (msg.contains("id")) {
+    const std::string* id = str("id");
+    if (!id) return std::nullopt;
+    call.id = *id;
+  }
+  return call;
+}
+
+Admission default_admission(std::string_view call_key, std::string_view app_key,
+                            std::string_view cmd, const CallerInfo& caller) {
+  if (call_key != app_key) return {AdmitOutcome::drop, {}};
+  bool module = cmd.starts_with("plugin:");
+  if (caller.local) return {module ? AdmitOutcome::module : AdmitOutcome::native, {}};
+  return {AdmitOutcome::reject, "Command " + std::string(cmd) + " not allowed by ACL"};
+}
+
+RoutedCall route_call(const Admitter& admit, std::string_view app_key, const RelayCall& call,
+                      const CallerInfo& caller) {
+  Admission admission = admit ? admit(call.key, app_key, call.cmd, caller)
+                              : default_admission(call.key, app_key, call.cmd, caller);
+  RoutedCall out;
+  out.outcome = admission.outcome;
+  if (admission.outcome == AdmitOutcome::drop) return out;
+  if (admission.outcome == AdmitOutcome::reject) {
+    out.text = std::move(admission.text);
+    return out;
+  }
+  auto args = parse_invoke_args(call.cmd, call.args);
+  if (!args) {
+    out.outcome = AdmitOutcome::reject;
+    out.text = args.error();
+    return out;
+  }
+  out.args = std::move(*args);
+  return out;
+}
+
+std::string reply_envelope(bool ok, std::string_view json) {
+  std::string out = ok ? "{\"ok\":" : "{\"err\":";
+  out.append(json);
+  out.push_back('}');
+  return out;
+}
+
+std::string_view asset_content_type(std::string_view path) {
+  auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  // A leading dot names a hidden file, not an extension.
+  std::string_view ext = dot == std::string_view::npos || dot == 0 ? "" : name.substr(dot);
+  if (ext == ".html" || ext == ".htm") return "text/html; charset=utf-8";
+  if (ext == ".js" || ext == ".mjs") return "text/javascript; charset=utf-8";
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".json") return "application/json";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".png") return "image/png";
+  if (ext == ".ico") return "image/x-icon";
+  return "application/octet-stream";
+}
+
+}  // namespace brelvik::desktop
