@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -468,6 +469,97 @@ TEST_F(WebView2Host, CloseHidesReloadReloadsChangeServerOpensTheLauncher) {
 
   PostMessageW(tray, WM_COMMAND, kQuitCommand, 0);
   EXPECT_EQ(program_.wait(30'000), std::optional<DWORD>(0));
+}
+
+TEST_F(WebView2Host, EventsReachTheListeningPageAndMonitorQueriesAnswerAsOnLinux) {
+  // The scripts the host evaluated in the page from index since on: handler and data of each
+  // delivery to the page API's callback, with the page it ran in.
+  auto deliveries = [&](std::size_t since) {
+    static const std::regex call(R"(^window\.__BRELVIK_INTERNALS__ && )"
+                                 R"(window\.__BRELVIK_INTERNALS__\.runCallback\((\d+),(.*)\)$)");
+    std::vector<std::tuple<int, json, std::string>> out;
+    const json scripts = state()["scripts_executed"];
+    for (std::size_t i = since; i < scripts.size(); ++i) {
+      std::smatch m;
+      const std::string text = scripts[i].value("text", "");
+      if (std::regex_match(text, m, call))
+        out.emplace_back(std::stoi(m[1].str()), json::parse(m[2].str()),
+                         scripts[i].value("source", ""));
+    }
+    return out;
+  };
+  auto executed = [&] { return state()["scripts_executed"].size(); };
+
+  const std::string launcher = source();
+  auto id =
+      invoke("plugin:event|listen", R"({"event":"ticket","target":{"kind":"Any"},"handler":7})");
+  ASSERT_TRUE(id && id->contains("ok") && (*id)["ok"].is_number_unsigned()) << id->dump();
+  const json listener = (*id)["ok"];
+
+  // Emitted: the page's callback 7 gets the event with the listener's id, and an integer past
+  // 64 bits arrives as the double the page's own reader would make of it.
+  std::size_t since = executed();
+  EXPECT_EQ(invoke("plugin:event|emit",
+                   R"({"event":"ticket","payload":{"n":1,"big":123456789012345678901234567890}})"),
+            ok(nullptr));
+  auto got = deliveries(since);
+  ASSERT_EQ(got.size(), 1u) << state()["scripts_executed"];
+  EXPECT_EQ(std::get<0>(got[0]), 7);
+  EXPECT_EQ(std::get<2>(got[0]), launcher);
+  const json& data = std::get<1>(got[0]);
+  EXPECT_EQ(data["event"], "ticket");
+  EXPECT_EQ(data["id"], listener);
+  EXPECT_EQ(data["payload"]["n"], 1);
+  ASSERT_TRUE(data["payload"]["big"].is_number_float()) << data;
+  EXPECT_DOUBLE_EQ(data["payload"]["big"].get<double>(), 123456789012345678901234567890.0);
+
+  // emit_to the window "main" reaches it, another label nobody; errors are the Linux texts.
+  since = executed();
+  EXPECT_EQ(invoke("plugin:event|emit_to",
+                   R"({"target":{"kind":"AnyLabel","label":"main"},"event":"ticket"})"),
+            ok(nullptr));
+  EXPECT_EQ(invoke("plugin:event|emit_to", R"({"target":"other","event":"ticket"})"), ok(nullptr));
+  EXPECT_EQ(invoke("plugin:event|emit", R"({"event":"drawer"})"), ok(nullptr));
+  EXPECT_EQ(deliveries(since).size(), 1u);
+  EXPECT_EQ(invoke("plugin:event|emit_to", R"({"target":{"kind":"Any"},"event":"ticket"})"),
+            err("emit_to needs a target"));
+  EXPECT_EQ(invoke("plugin:event|listen", R"({"event":"ticket"})"),
+            err("listen needs an event name and a handler"));
+
+  // Unlisten ends it; so does a new document, which starts with no listeners.
+  EXPECT_EQ(
+      invoke("plugin:event|unlisten", R"({"event":"ticket","eventId":)" + listener.dump() + "}"),
+      ok(nullptr));
+  since = executed();
+  EXPECT_EQ(invoke("plugin:event|emit", R"({"event":"ticket"})"), ok(nullptr));
+  EXPECT_TRUE(deliveries(since).empty());
+  ASSERT_TRUE(invoke("plugin:event|listen", R"({"event":"ticket","handler":3})")->contains("ok"));
+  show("http://127.0.0.1:5000/impresor");
+  since = executed();
+  EXPECT_EQ(invoke("plugin:event|emit", R"({"event":"ticket"})"), ok(nullptr));
+  EXPECT_TRUE(deliveries(since).empty()) << state()["scripts_executed"];
+
+  // The monitor and cursor queries of the window module, from the admitted remote page.
+  auto primary = invoke("plugin:window|primary_monitor");
+  ASSERT_TRUE(primary && primary->contains("ok")) << primary->dump();
+  const json& m = (*primary)["ok"];
+  EXPECT_EQ(m["position"], (json{{"x", 0}, {"y", 0}}));
+  EXPECT_EQ(m["size"], (json{{"width", GetSystemMetrics(SM_CXSCREEN)},
+                             {"height", GetSystemMetrics(SM_CYSCREEN)}}));
+  EXPECT_TRUE(m["name"].is_string() && m["scaleFactor"].is_number()) << m;
+  EXPECT_EQ(invoke("plugin:window|current_monitor"), ok(m));
+  auto all = invoke("plugin:window|available_monitors");
+  ASSERT_TRUE(all && all->contains("ok"));
+  EXPECT_EQ((*all)["ok"].size(), static_cast<std::size_t>(GetSystemMetrics(SM_CMONITORS)));
+  EXPECT_EQ(invoke("plugin:window|monitor_from_point", R"({"x":1,"y":2.5})"), ok(m));
+  EXPECT_EQ(invoke("plugin:window|monitor_from_point", R"({"x":-100000,"y":0})"), ok(nullptr));
+  EXPECT_EQ(invoke("plugin:window|monitor_from_point", R"({"x":"1","y":0})"),
+            err("x and y must be numbers"));
+  auto cursor = invoke("plugin:window|cursor_position");
+  ASSERT_TRUE(cursor && cursor->contains("ok")) << cursor->dump();
+  EXPECT_TRUE((*cursor)["ok"]["x"].is_number_integer() && (*cursor)["ok"]["y"].is_number_integer())
+      << cursor->dump();
+  EXPECT_EQ(state()["wrong_thread"], 0);
 }
 
 // Start-up fails with the text and the exit code of a failure to build the application, saying
