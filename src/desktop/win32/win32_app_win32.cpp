@@ -197,6 +197,7 @@ void Win32App::close_down() {
   for (auto& check : tray_checks_) check->attach_view({});
   tray_checks_.clear();
   tray_.reset();
+  for (auto& w : windows_) events_.forget_window(*w);
   windows_.clear();
   // After the web views it made.
   web_runtime_.reset();
