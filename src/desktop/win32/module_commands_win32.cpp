@@ -1,9 +1,7 @@
-// The framework's own module commands ("plugin:MODULE|COMMAND") on Windows: the application, window
-// and web-view queries, the monitor and cursor queries, the page events and the window-state and
-// autostart facilities. Positions and sizes are device pixels, as on Linux.
-#include <functional>
-#include <map>
-
+// The framework's own module commands on Windows: the window, web-view, monitor and cursor
+// queries that ask the system, beside the commands common to every backend. Positions and sizes
+// are device pixels, as on Linux.
+#include "desktop/module_commands.h"
 #include "desktop/monitors.h"
 #include "desktop/win32/win32_app.h"
 #include "desktop/win32/win32_screen.h"
@@ -14,137 +12,72 @@ namespace {
 
 using json = nlohmann::json;
 
-// The desktop layer's own version, which the framework-version query reports.
-constexpr const char* kDesktopLayerVersion = "1.0.0";
-
-struct Call {
-  Win32App& app;
-  Win32Window& caller;
-  const json& args;
-};
-
-using Body = std::function<Result<json>(Call&)>;
-
-const json* arg(const Call& c, const char* key) {
-  if (!c.args.is_object()) return nullptr;
-  auto it = c.args.find(key);
-  return it == c.args.end() ? nullptr : &*it;
-}
-
-// The window named by the "label" argument, or the caller's own window.
-Result<Win32Window*> target(Call& c) {
-  const json* label = arg(c, "label");
-  if (!label || label->is_null()) return &c.caller;
-  if (!label->is_string()) return std::unexpected(std::string("label must be a string"));
-  auto* w = c.app.find_window(label->get<std::string>());
-  if (!w) return std::unexpected("window not found: " + label->get<std::string>());
-  return w;
-}
-
 template <class F>
-Body on_window(F f) {
-  return [f](Call& c) -> Result<json> {
-    auto w = target(c);
-    if (!w) return std::unexpected(w.error());
-    if ((*w)->hwnd() == nullptr) return std::unexpected(std::string("la ventana ya no existe"));
-    return f(**w);
-  };
+ModuleBody on_win32_window(F f) {
+  return on_window_of<Win32Window>(f);
 }
 
-json position(LONG x, LONG y) { return {{"x", x}, {"y", y}}; }
-json size(LONG w, LONG h) { return {{"width", w}, {"height", h}}; }
 LONG_PTR style(Win32Window& w) { return GetWindowLongPtrW(w.hwnd(), GWL_STYLE); }
 
-Result<json> ok(Result<void> r) {
-  if (!r) return std::unexpected(r.error());
-  return json(nullptr);
+json client_size(Win32Window& w) {
+  RECT r{};
+  GetClientRect(w.hwnd(), &r);
+  return size_json(r.right - r.left, r.bottom - r.top);
 }
 
-Result<json> value(Result<bool> r) {
-  if (!r) return std::unexpected(r.error());
-  return *r;
-}
-
-std::uint32_t flags_arg(Call& c) {
-  const json* f = arg(c, "flags");
-  if (f && f->is_number_unsigned()) return static_cast<std::uint32_t>(f->get<std::uint64_t>() & 63);
-  return bits(StateFlags::all);
-}
-
-const std::map<std::string, Body, std::less<>>& table() {
-  static const std::map<std::string, Body, std::less<>> t = [] {
-    std::map<std::string, Body, std::less<>> m;
-    // app
-    m["plugin:app|version"] = [](Call& c) -> Result<json> { return c.app.spec().version; };
-    m["plugin:app|name"] = [](Call& c) -> Result<json> { return c.app.spec().product_name; };
-    m["plugin:app|identifier"] = [](Call& c) -> Result<json> { return c.app.spec().identifier; };
-    m["plugin:app|bundle_type"] = [](Call&) -> Result<json> { return nullptr; };
-    m["plugin:app|supports_multiple_windows"] = [](Call&) -> Result<json> { return true; };
-    m["plugin:app|register_listener"] = [](Call&) -> Result<json> { return nullptr; };
-    m["plugin:app|remove_listener"] = [](Call&) -> Result<json> { return nullptr; };
+const ModuleTable& table() {
+  static const ModuleTable t = [] {
+    ModuleTable m = common_module_commands(all_monitors);
 
     // window queries
-    m["plugin:window|get_all_windows"] = [](Call& c) -> Result<json> {
-      json out = json::array();
-      for (auto* w : c.app.windows()) out.push_back(std::string(w->label()));
-      return out;
-    };
-    m["plugin:window|title"] = on_window([](Win32Window& w) -> Result<json> {
+    m["plugin:window|title"] = on_win32_window([](Win32Window& w) -> Result<json> {
       std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(w.hwnd())) + 1, L'\0');
       title.resize(static_cast<std::size_t>(
           GetWindowTextW(w.hwnd(), title.data(), static_cast<int>(title.size()))));
       return platform::from_wide(title);
     });
-    m["plugin:window|is_fullscreen"] =
-        on_window([](Win32Window& w) -> Result<json> { return value(w.is_fullscreen()); });
-    m["plugin:window|is_visible"] =
-        on_window([](Win32Window& w) -> Result<json> { return value(w.is_visible()); });
     m["plugin:window|is_minimized"] =
-        on_window([](Win32Window& w) -> Result<json> { return IsIconic(w.hwnd()) != FALSE; });
+        on_win32_window([](Win32Window& w) -> Result<json> { return IsIconic(w.hwnd()) != FALSE; });
     m["plugin:window|is_maximized"] =
-        on_window([](Win32Window& w) -> Result<json> { return IsZoomed(w.hwnd()) != FALSE; });
-    m["plugin:window|is_focused"] =
-        on_window([](Win32Window& w) -> Result<json> { return GetForegroundWindow() == w.hwnd(); });
-    m["plugin:window|is_decorated"] = on_window(
+        on_win32_window([](Win32Window& w) -> Result<json> { return IsZoomed(w.hwnd()) != FALSE; });
+    m["plugin:window|is_focused"] = on_win32_window(
+        [](Win32Window& w) -> Result<json> { return GetForegroundWindow() == w.hwnd(); });
+    m["plugin:window|is_decorated"] = on_win32_window(
         [](Win32Window& w) -> Result<json> { return (style(w) & WS_CAPTION) == WS_CAPTION; });
-    m["plugin:window|is_resizable"] =
-        on_window([](Win32Window& w) -> Result<json> { return (style(w) & WS_THICKFRAME) != 0; });
-    m["plugin:window|is_maximizable"] =
-        on_window([](Win32Window& w) -> Result<json> { return (style(w) & WS_MAXIMIZEBOX) != 0; });
-    m["plugin:window|is_minimizable"] =
-        on_window([](Win32Window& w) -> Result<json> { return (style(w) & WS_MINIMIZEBOX) != 0; });
-    m["plugin:window|is_closable"] = on_window([](Win32Window& w) -> Result<json> {
+    m["plugin:window|is_resizable"] = on_win32_window(
+        [](Win32Window& w) -> Result<json> { return (style(w) & WS_THICKFRAME) != 0; });
+    m["plugin:window|is_maximizable"] = on_win32_window(
+        [](Win32Window& w) -> Result<json> { return (style(w) & WS_MAXIMIZEBOX) != 0; });
+    m["plugin:window|is_minimizable"] = on_win32_window(
+        [](Win32Window& w) -> Result<json> { return (style(w) & WS_MINIMIZEBOX) != 0; });
+    m["plugin:window|is_closable"] = on_win32_window([](Win32Window& w) -> Result<json> {
       HMENU menu = GetSystemMenu(w.hwnd(), FALSE);
       return !menu || (GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0;
     });
-    m["plugin:window|is_enabled"] = on_window(
+    m["plugin:window|is_enabled"] = on_win32_window(
         [](Win32Window& w) -> Result<json> { return IsWindowEnabled(w.hwnd()) != FALSE; });
-    m["plugin:window|is_always_on_top"] = on_window([](Win32Window& w) -> Result<json> {
+    m["plugin:window|is_always_on_top"] = on_win32_window([](Win32Window& w) -> Result<json> {
       return (GetWindowLongPtrW(w.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     });
     m["plugin:window|scale_factor"] =
-        on_window([](Win32Window& w) -> Result<json> { return w.scale(); });
-    m["plugin:window|inner_position"] = on_window([](Win32Window& w) -> Result<json> {
+        on_win32_window([](Win32Window& w) -> Result<json> { return w.scale(); });
+    m["plugin:window|inner_position"] = on_win32_window([](Win32Window& w) -> Result<json> {
       POINT p{0, 0};
       ClientToScreen(w.hwnd(), &p);
-      return position(p.x, p.y);
+      return position_json(p.x, p.y);
     });
-    m["plugin:window|outer_position"] = on_window([](Win32Window& w) -> Result<json> {
+    m["plugin:window|outer_position"] = on_win32_window([](Win32Window& w) -> Result<json> {
       RECT r{};
       GetWindowRect(w.hwnd(), &r);
-      return position(r.left, r.top);
+      return position_json(r.left, r.top);
     });
-    m["plugin:window|inner_size"] = on_window([](Win32Window& w) -> Result<json> {
-      RECT r{};
-      GetClientRect(w.hwnd(), &r);
-      return size(r.right - r.left, r.bottom - r.top);
-    });
-    m["plugin:window|outer_size"] = on_window([](Win32Window& w) -> Result<json> {
+    m["plugin:window|inner_size"] = on_win32_window(client_size);
+    m["plugin:window|outer_size"] = on_win32_window([](Win32Window& w) -> Result<json> {
       RECT r{};
       GetWindowRect(w.hwnd(), &r);
-      return size(r.right - r.left, r.bottom - r.top);
+      return size_json(r.right - r.left, r.bottom - r.top);
     });
-    m["plugin:window|theme"] = on_window([](Win32Window&) -> Result<json> {
+    m["plugin:window|theme"] = on_win32_window([](Win32Window&) -> Result<json> {
       // The apps' light-or-dark choice of the user's personalisation settings.
       DWORD light = 1, bytes = sizeof light;
       RegGetValueW(HKEY_CURRENT_USER,
@@ -152,82 +85,21 @@ const std::map<std::string, Body, std::less<>>& table() {
                    L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &bytes);
       return light == 0 ? "dark" : "light";
     });
-    m["plugin:window|internal_toggle_maximize"] = on_window([](Win32Window& w) -> Result<json> {
-      if ((style(w) & WS_THICKFRAME) == 0) return nullptr;
-      ShowWindow(w.hwnd(), IsZoomed(w.hwnd()) ? SW_RESTORE : SW_MAXIMIZE);
-      return nullptr;
-    });
-
-    m["plugin:window|current_monitor"] = on_window(
+    m["plugin:window|internal_toggle_maximize"] =
+        on_win32_window([](Win32Window& w) -> Result<json> {
+          if ((style(w) & WS_THICKFRAME) == 0) return nullptr;
+          ShowWindow(w.hwnd(), IsZoomed(w.hwnd()) ? SW_RESTORE : SW_MAXIMIZE);
+          return nullptr;
+        });
+    m["plugin:window|current_monitor"] = on_win32_window(
         [](Win32Window& w) -> Result<json> { return monitor_json(monitor_of(w.hwnd())); });
-    m["plugin:window|primary_monitor"] = [](Call&) -> Result<json> {
+    m["plugin:window|primary_monitor"] = [](ModuleCall&) -> Result<json> {
       return monitor_json(primary_monitor());
     };
-    m["plugin:window|available_monitors"] = [](Call&) -> Result<json> {
-      return monitors_json(all_monitors());
-    };
-    m["plugin:window|monitor_from_point"] = [](Call& c) -> Result<json> {
-      return monitor_from_point(all_monitors(), c.args);
-    };
-    m["plugin:window|cursor_position"] = [](Call&) { return cursor_position(); };
+    m["plugin:window|cursor_position"] = [](ModuleCall&) { return cursor_position(); };
 
-    // web view queries: each window holds exactly one web view with the window's label
-    m["plugin:webview|get_all_webviews"] = [](Call& c) -> Result<json> {
-      json out = json::array();
-      for (auto* w : c.app.windows())
-        out.push_back(
-            {{"label", std::string(w->label())}, {"windowLabel", std::string(w->label())}});
-      return out;
-    };
-    m["plugin:webview|webview_position"] =
-        on_window([](Win32Window&) -> Result<json> { return position(0, 0); });
-    m["plugin:webview|webview_size"] = on_window([](Win32Window& w) -> Result<json> {
-      RECT r{};
-      GetClientRect(w.hwnd(), &r);
-      return size(r.right - r.left, r.bottom - r.top);
-    });
-
-    // events
-    m["plugin:event|listen"] = [](Call& c) { return c.app.events().listen(c.caller, c.args); };
-    m["plugin:event|unlisten"] = [](Call& c) { return c.app.events().unlisten(c.caller, c.args); };
-    m["plugin:event|emit"] = [](Call& c) { return c.app.events().emit(c.args); };
-    m["plugin:event|emit_to"] = [](Call& c) { return c.app.events().emit_to(c.args); };
-
-    // window state
-    m["plugin:window-state|filename"] = [](Call& c) -> Result<json> {
-      auto* cfg = c.app.window_state_config();
-      if (!cfg) return std::unexpected(std::string("el estado de las ventanas no está activo"));
-      return cfg->filename;
-    };
-    m["plugin:window-state|save_window_state"] = [](Call& c) -> Result<json> {
-      return ok(c.app.save_window_state(flags_arg(c)));
-    };
-    m["plugin:window-state|restore_state"] = [](Call& c) -> Result<json> {
-      if (!c.app.window_state_config())
-        return std::unexpected(std::string("el estado de las ventanas no está activo"));
-      auto w = target(c);
-      if (!w) return std::unexpected(w.error());
-      return ok(c.app.restore_window_state(**w, flags_arg(c)));
-    };
-
-    // autostart
-    m["plugin:autostart|is_enabled"] = [](Call& c) -> Result<json> {
-      auto* a = c.app.autostart();
-      if (!a) return std::unexpected(std::string("el inicio automático no está activo"));
-      auto r = a->is_enabled();
-      if (!r) return std::unexpected(r.error());
-      return *r;
-    };
-    m["plugin:autostart|enable"] = [](Call& c) -> Result<json> {
-      auto* a = c.app.autostart();
-      if (!a) return std::unexpected(std::string("el inicio automático no está activo"));
-      return ok(a->enable());
-    };
-    m["plugin:autostart|disable"] = [](Call& c) -> Result<json> {
-      auto* a = c.app.autostart();
-      if (!a) return std::unexpected(std::string("el inicio automático no está activo"));
-      return ok(a->disable());
-    };
+    // web view queries: the web view fills the client area
+    m["plugin:webview|webview_size"] = on_win32_window(client_size);
     return m;
   }();
   return t;
@@ -237,25 +109,8 @@ const std::map<std::string, Body, std::less<>>& table() {
 
 bool Win32App::handle_module_command(Win32Window& caller, std::string_view key,
                                      const InvokeArgs& args, const ReplyChannel& reply) {
-  static const json kEmpty = json::object();
-  const json* a = std::get_if<json>(&args);
-  Call call{*this, caller, a ? *a : kEmpty};
-  const auto& t = table();
-  auto it = t.find(key);
-  if (it == t.end()) {
-    if (!spec_.framework_version_command.empty() &&
-        key == "plugin:app|" + spec_.framework_version_command) {
-      reply.resolve(json(kDesktopLayerVersion).dump());
-      return true;
-    }
-    return false;
-  }
-  auto r = it->second(call);
-  if (r)
-    reply.resolve(r->dump(-1, ' ', false, json::error_handler_t::replace));
-  else
-    reply.reject(r.error());
-  return true;
+  ModuleBackendOf<Win32App, Win32Window> backend(*this);
+  return answer_module_command(table(), backend, caller, key, args, reply);
 }
 
 }  // namespace brelvik::desktop::win32

@@ -49,6 +49,8 @@ class Win32Window final : public Window {
   void apply_state(const WindowStateRecord& record, std::uint32_t flags);
 
   HWND hwnd() const { return hwnd_; }
+  // False once the system window has been destroyed.
+  bool alive() const { return hwnd_ != nullptr; }
   // Device pixels per logical pixel.
   double scale() const;
 
