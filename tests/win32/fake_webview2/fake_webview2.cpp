@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,24 @@ namespace {
 using namespace brelvik::desktop::win32::wv2;
 using nlohmann::json;
 
-// ---- Text at the COM boundary ----
+// ---- Values at the COM boundary ----
+
+// An out parameter filled as the runtime fills it: E_POINTER when the caller gave none.
+template <class T>
+HRESULT give(T* out, std::type_identity_t<T> value) {
+  if (out == nullptr) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+
+// An interface out parameter: the caller gets a reference of its own (none for null).
+template <class I>
+HRESULT give_ref(I** out, std::type_identity_t<I*> object) {
+  if (out == nullptr) return E_POINTER;
+  *out = object;
+  if (object != nullptr) object->AddRef();
+  return S_OK;
+}
 
 std::wstring wide(std::string_view s) {
   if (s.empty()) return {};
@@ -155,16 +173,8 @@ class HandlerList {
 class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
  public:
   explicit ContentLoadingArgs(UINT64 id) : id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* v) override {
-    if (v == nullptr) return E_POINTER;
-    *v = FALSE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* v) override {
-    if (v == nullptr) return E_POINTER;
-    *v = id_;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* v) override { return give(v, FALSE); }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* v) override { return give(v, id_); }
 
  private:
   UINT64 id_;
@@ -205,10 +215,7 @@ class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
         headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE get_Content(IStream** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = content_.get();
-    if (*out != nullptr) (*out)->AddRef();
-    return S_OK;
+    return give_ref(out, content_.get());
   }
   HRESULT STDMETHODCALLTYPE put_Content(IStream* content) override {
     UI_THREAD_ONLY();
@@ -220,9 +227,7 @@ class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
   }
   HRESULT STDMETHODCALLTYPE get_StatusCode(int* out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = status_;
-    return S_OK;
+    return give(out, status_);
   }
   HRESULT STDMETHODCALLTYPE put_StatusCode(int status) override {
     UI_THREAD_ONLY();
@@ -310,9 +315,7 @@ class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
   }
   HRESULT STDMETHODCALLTYPE get_Content(IStream** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    return S_OK;
+    return give(out, nullptr);
   }
   HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders**) override {
@@ -329,17 +332,11 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
       : request_(std::move(request)), context_(context) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = request_.get();
-    (*out)->AddRef();
-    return S_OK;
+    return give_ref(out, request_.get());
   }
   HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = response_.get();
-    if (*out != nullptr) (*out)->AddRef();
-    return S_OK;
+    return give_ref(out, response_.get());
   }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
     UI_THREAD_ONLY();
@@ -351,9 +348,7 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = context_;
-    return S_OK;
+    return give(out, context_);
   }
   Response* response() const { return response_.get(); }
 
@@ -377,9 +372,7 @@ class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEven
   }
   HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    return S_OK;
+    return give(out, nullptr);
   }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     UI_THREAD_ONLY();
@@ -388,15 +381,11 @@ class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEven
   }
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = handled_ ? TRUE : FALSE;
-    return S_OK;
+    return give(out, handled_ ? TRUE : FALSE);
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = TRUE;
-    return S_OK;
+    return give(out, TRUE);
   }
   bool handled() const { return handled_; }
   bool new_window() const { return new_window_; }
@@ -417,17 +406,15 @@ class Settings final : public ComObject<ICoreWebView2Settings> {
           "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled"})
       record().settings[name] = true;
   }
-#define SETTING(name)                                         \
-  HRESULT STDMETHODCALLTYPE get_##name(BOOL* v) override {    \
-    UI_THREAD_ONLY();                                         \
-    if (v == nullptr) return E_POINTER;                       \
-    *v = record().settings[#name].get<bool>() ? TRUE : FALSE; \
-    return S_OK;                                              \
-  }                                                           \
-  HRESULT STDMETHODCALLTYPE put_##name(BOOL v) override {     \
-    UI_THREAD_ONLY();                                         \
-    record().settings[#name] = v != FALSE;                    \
-    return S_OK;                                              \
+#define SETTING(name)                                                    \
+  HRESULT STDMETHODCALLTYPE get_##name(BOOL* v) override {               \
+    UI_THREAD_ONLY();                                                    \
+    return give(v, record().settings[#name].get<bool>() ? TRUE : FALSE); \
+  }                                                                      \
+  HRESULT STDMETHODCALLTYPE put_##name(BOOL v) override {                \
+    UI_THREAD_ONLY();                                                    \
+    record().settings[#name] = v != FALSE;                               \
+    return S_OK;                                                         \
   }
   SETTING(IsScriptEnabled)
   SETTING(IsWebMessageEnabled)
@@ -452,10 +439,7 @@ class WebView final : public ComObject<ICoreWebView2> {
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = settings_.get();
-    (*out)->AddRef();
-    return S_OK;
+    return give_ref(out, settings_.get());
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
     UI_THREAD_ONLY();
@@ -622,21 +606,15 @@ class WebView final : public ComObject<ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* v) override {
     UI_THREAD_ONLY();
-    if (v == nullptr) return E_POINTER;
-    *v = GetCurrentProcessId();
-    return S_OK;
+    return give(v, GetCurrentProcessId());
   }
   HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* v) override {
     UI_THREAD_ONLY();
-    if (v == nullptr) return E_POINTER;
-    *v = FALSE;
-    return S_OK;
+    return give(v, FALSE);
   }
   HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* v) override {
     UI_THREAD_ONLY();
-    if (v == nullptr) return E_POINTER;
-    *v = FALSE;
-    return S_OK;
+    return give(v, FALSE);
   }
   HRESULT STDMETHODCALLTYPE GoBack() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GoForward() override { return S_OK; }
@@ -685,9 +663,7 @@ class WebView final : public ComObject<ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* v) override {
     UI_THREAD_ONLY();
-    if (v == nullptr) return E_POINTER;
-    *v = FALSE;
-    return S_OK;
+    return give(v, FALSE);
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
       ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* t) override {
@@ -837,9 +813,7 @@ class Controller final : public ComObject<ICoreWebView2Controller> {
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* v) override {
     UI_THREAD_ONLY();
-    if (v == nullptr) return E_POINTER;
-    *v = visible_ ? TRUE : FALSE;
-    return S_OK;
+    return give(v, visible_ ? TRUE : FALSE);
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override {
     UI_THREAD_ONLY();
@@ -850,9 +824,7 @@ class Controller final : public ComObject<ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = bounds_;
-    return S_OK;
+    return give(out, bounds_);
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override {
     UI_THREAD_ONLY();
@@ -862,9 +834,7 @@ class Controller final : public ComObject<ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* z) override {
     UI_THREAD_ONLY();
-    if (z == nullptr) return E_POINTER;
-    *z = zoom_;
-    return S_OK;
+    return give(z, zoom_);
   }
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double z) override {
     UI_THREAD_ONLY();
@@ -916,9 +886,7 @@ class Controller final : public ComObject<ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = parent_;
-    return S_OK;
+    return give(out, parent_);
   }
   HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) override {
     UI_THREAD_ONLY();
@@ -939,10 +907,7 @@ class Controller final : public ComObject<ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
     UI_THREAD_ONLY();
-    if (out == nullptr) return E_POINTER;
-    *out = view_.get();
-    view_->AddRef();
-    return S_OK;
+    return give_ref(out, view_.get());
   }
 
   WebView& view() { return *view_; }
