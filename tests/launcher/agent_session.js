@@ -54,6 +54,12 @@ async function stopAll() {
   }
 }
 
+// The web view's helper processes may still write to the home for a moment after the agent ends,
+// so its removal retries instead of failing on a folder that filled up again.
+function removeHome(dir) {
+  fs.rmSync(dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+}
+
 // A reader of a stream's lines: waits for the first line that matches, unread lines kept.
 function lines(stream) {
   const rl = readline.createInterface({ input: stream });
@@ -179,6 +185,6 @@ async function submitServerForm(env, wid, address, shots, name) {
 }
 
 module.exports = {
-  agentEnv, clickTrayItem, lines, run, screen, sleep, start, startAgent, startDisplay,
+  agentEnv, clickTrayItem, lines, removeHome, run, screen, sleep, start, startAgent, startDisplay,
   startTrayHost, stopAll, submitServerForm, until, waitForCountdown,
 };

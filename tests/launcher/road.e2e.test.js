@@ -12,8 +12,8 @@ const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const {
-  agentEnv, run, screen, sleep, startAgent, startDisplay, startTrayHost, stopAll, submitServerForm,
-  until, waitForCountdown,
+  agentEnv, removeHome, run, screen, sleep, startAgent, startDisplay, startTrayHost, stopAll,
+  submitServerForm, until, waitForCountdown,
 } = require('./agent_session.js');
 
 const AGENT = process.env.BRELVIK_ROAD_AGENT;
@@ -121,7 +121,7 @@ test('from the launcher to a printed ticket, and back to the form from the tray'
     await stopAll();
     printer.server.close();
     app.server.close();
-    fs.rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   });
 
   const denv = await startDisplay(agentEnv(home));

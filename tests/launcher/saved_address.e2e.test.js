@@ -12,8 +12,8 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const {
-  agentEnv, clickTrayItem, screen, sleep, startAgent, startDisplay, startTrayHost, stopAll,
-  submitServerForm, until, waitForCountdown,
+  agentEnv, clickTrayItem, removeHome, screen, sleep, startAgent, startDisplay, startTrayHost,
+  stopAll, submitServerForm, until, waitForCountdown,
 } = require('./agent_session.js');
 
 const AGENT = process.env.BRELVIK_ROAD_AGENT;
@@ -48,7 +48,7 @@ test('the saved server address survives a restart', { timeout: 240000 }, async (
   t.after(async () => {
     await stopAll();
     app.server.close();
-    fs.rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   });
   const address = `http://127.0.0.1:${app.port}/guardada`;
 
