@@ -111,11 +111,16 @@ Interfaces parse_ours(const std::string& raw, std::vector<std::string>& faults) 
   return out;
 }
 
-// Published: the C++ half of the MIDL output, "MIDL_INTERFACE("...") Name : public Base { ... };"
+// The published header opens each C++ interface with a macro that takes the IID as a quoted
+// string, followed by the interface's name, its one base and the opening brace; the methods run
+// to the first closing brace.
+constexpr const char* kInterfaceMacro = "MIDL_INTERFACE";
+
 Interfaces parse_published(const std::string& raw) {
   std::string t = strip_comments(raw);
-  static const std::regex head(
-      R"re(MIDL_INTERFACE\(\s*"([0-9A-Fa-f-]{36})"\s*\)\s*(\w+)\s*:\s*public\s+(\w+)\s*\{)re");
+  static const std::regex head(std::string(kInterfaceMacro) +
+                               R"re(\(\s*"([0-9A-Fa-f-]{36})"\s*\))re"        // the IID
+                               R"re(\s*(\w+)\s*:\s*public\s+(\w+)\s*\{)re");  // name, base
   Interfaces out;
   for (std::sregex_iterator it(t.begin(), t.end(), head), end; it != end; ++it) {
     std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0));
@@ -129,7 +134,8 @@ Interfaces parse_published(const std::string& raw) {
   return out;
 }
 
-// Enumerators written "NAME = 3" or, as MIDL writes them, "NAME = ( PREVIOUS + 1 )".
+// An enumerator's value is either a plain number or the previous enumerator plus one, the form
+// the published header uses.
 Enumerators parse_enumerators(const std::string& raw) {
   std::string t = strip_comments(raw);
   static const std::regex entry(
