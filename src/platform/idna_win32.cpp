@@ -91,7 +91,7 @@ std::expected<std::string, PlatformError> domain_to_ascii(std::string_view input
   for (std::size_t start = 0; start <= domain.size();) {
     const std::size_t dot = std::min(domain.find('.', start), domain.size());
     const std::string_view label = std::string_view(domain).substr(start, dot - start);
-    if (label.starts_with("xn--") && !ace_label_valid(label))
+    if (text::is_ace_label(label) && !ace_label_valid(label))
       return std::unexpected(PlatformError{0, "invalid international domain name"});
     start = dot + 1;
   }

@@ -38,6 +38,11 @@ std::uint32_t adapt(std::uint32_t delta, std::uint32_t points, bool first) {
 
 }  // namespace
 
+bool is_ace_label(std::string_view label) {
+  return label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+         label[2] == '-' && label[3] == '-';
+}
+
 std::optional<std::string> decode_punycode(std::string_view encoded) {
   for (char c : encoded) {
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/idna.h"
+#include "text/punycode.h"
 #include "text/unicode.h"
 #include "url/percent_encoding.h"
 
@@ -20,23 +21,10 @@ int hex_value(char c) {
 
 bool is_forbidden_host_byte(unsigned char c) {
   switch (c) {
-    case 0x00:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
+    // clang-format off
+    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
+    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+      // clang-format on
       return true;
     default:
       return false;
@@ -106,10 +94,7 @@ bool has_ace_label(std::string_view domain) {
   for (std::size_t start = 0; start < domain.size();) {
     const std::size_t dot = std::min(domain.find('.', start), domain.size());
     const std::string_view label = domain.substr(start, dot - start);
-    if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
-        label[2] == '-' && label[3] == '-') {
-      return true;
-    }
+    if (text::is_ace_label(label)) return true;
     start = dot + 1;
   }
   return false;
