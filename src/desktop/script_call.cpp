@@ -1,10 +1,24 @@
 #include "desktop/script_call.h"
 
+#include <cstdint>
+#include <random>
+
 #include "context/admission.h"
 #include "desktop/invoke_args_parser.h"
 #include "json/json_parser.h"
 
 namespace brelvik::desktop {
+
+std::string new_invoke_key() {
+  std::random_device rd;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t v = rd();
+    for (int j = 0; j < 8; ++j, v >>= 4) key.push_back(kHex[v & 15]);
+  }
+  return key;
+}
 
 std::optional<RelayCall> read_relay_call(std::string_view text) {
   // The envelope carries the whole argument text as one string: the lean reader, two levels deep,
