@@ -183,11 +183,9 @@ Result<void> Win32Window::navigate(std::string_view url) {
   return web_view_->navigate(target);
 }
 
+// The host was made sized and shown as this window is; from here the window's messages keep it so.
 void Win32Window::attach_web_view(std::unique_ptr<WebView2Host> host) {
   web_view_ = std::move(host);
-  if (!web_view_) return;
-  web_view_->fit(hwnd_);
-  web_view_->set_visible(IsWindowVisible(hwnd_) != FALSE && !IsIconic(hwnd_));
 }
 
 WindowStateRecord Win32Window::capture_state() const {
