@@ -82,17 +82,21 @@ void EventHub::emit(std::string_view event, const json& payload, const std::stri
   // An integer too large for 64 bits goes on as the number the page's own reader makes of it.
   json plain = payload;
   ::brelvik::json::oversized_integers_to_doubles(plain);
+  // Written once for every listener: {"event":...,"id":N,"payload":...} differs only in the id.
+  const auto text = [](const json& v) {
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
+  };
+  const std::string head = "{\"event\":" + text(json(event)) + ",\"id\":";
+  const std::string tail = ",\"payload\":" + text(plain) + "})";
   // Chosen before the first one runs, so a window that evaluated at once and called back into
   // the hub could not change the map under the loop.
   std::vector<std::pair<Window*, std::string>> deliveries;
   for (const auto& [id, l] : listeners_) {
     if (l.event != event) continue;
     if (target && l.window->label() != *target) continue;
-    json data = {{"event", l.event}, {"id", id}, {"payload", plain}};
     deliveries.emplace_back(
         l.window, "window.__BRELVIK_INTERNALS__ && window.__BRELVIK_INTERNALS__.runCallback(" +
-                      std::to_string(l.handler) + "," +
-                      data.dump(-1, ' ', false, json::error_handler_t::replace) + ")");
+                      std::to_string(l.handler) + "," + head + std::to_string(id) + tail);
   }
   // A window whose page is gone refuses the script; nothing is owed to it.
   for (auto& [window, script] : deliveries) (void)window->eval(script);

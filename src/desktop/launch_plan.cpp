@@ -4,7 +4,6 @@
 
 namespace brelvik::desktop {
 
-
 LaunchSpec launch_spec_from_context(context::ApplicationContext ctx) {
   LaunchSpec spec;
   spec.identifier = ctx.config.identifier;
@@ -69,6 +68,15 @@ LaunchSpec launch_spec_from_context(context::ApplicationContext ctx) {
     return Admission{AdmitOutcome::native, {}};
   };
   return spec;
+}
+
+std::string navigation_target(std::string_view url) {
+  std::string target(url);
+  if (target.find("://") == std::string::npos && target.rfind("about:", 0) != 0) {
+    if (target.empty() || target[0] != '/') target.insert(target.begin(), '/');
+    target = std::string(kLocalOrigin) + target;
+  }
+  return target;
 }
 
 }  // namespace brelvik::desktop

@@ -82,6 +82,10 @@ inline constexpr std::string_view kLocalScheme = context::kLocalOriginScheme;
 inline constexpr std::string_view kLocalHost = context::kLocalOriginHost;
 inline constexpr std::string_view kLocalOrigin = context::kLocalOrigin;
 
+// The address a window opens for url: a bare path is an asset of the local origin, anything with
+// a scheme (or about:) is left as it is.
+std::string navigation_target(std::string_view url);
+
 // What the application context tells the desktop layer, in the layer's own terms.
 LaunchSpec launch_spec_from_context(context::ApplicationContext context);
 

@@ -1,31 +1,48 @@
 #include "desktop/script_call.h"
 
+#include <cstdint>
+#include <random>
+#include <utility>
+
 #include "context/admission.h"
 #include "desktop/invoke_args_parser.h"
 #include "json/json_parser.h"
 
 namespace brelvik::desktop {
 
+std::string new_invoke_key() {
+  std::random_device rd;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t v = rd();
+    for (int j = 0; j < 8; ++j, v >>= 4) key.push_back(kHex[v & 15]);
+  }
+  return key;
+}
+
 std::optional<RelayCall> read_relay_call(std::string_view text) {
   // The envelope carries the whole argument text as one string: the lean reader, two levels deep,
   // costs a fraction of the general one per byte of ticket.
   auto parsed = json::parse_json_text(text, 2);
   if (!parsed || !parsed->is_object()) return std::nullopt;
-  const nlohmann::json& msg = *parsed;
-  auto str = [&](const char* k) -> const std::string* {
+  nlohmann::json& msg = *parsed;
+  auto str = [&](const char* k) -> std::string* {
     auto it = msg.find(k);
-    return it != msg.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+    return it != msg.end() && it->is_string() ? it->get_ptr<std::string*>() : nullptr;
   };
-  const std::string* key = str("key");
-  const std::string* cmd = str("cmd");
-  const std::string* args = str("args");
-  const std::string* href = str("href");
+  std::string* key = str("key");
+  std::string* cmd = str("cmd");
+  std::string* args = str("args");
+  std::string* href = str("href");
   if (!key || !cmd || !args || !href) return std::nullopt;
-  RelayCall call{*key, *cmd, *args, *href, std::nullopt};
+  // Moved out of the parsed envelope: the argument text, a whole ticket, is not copied again.
+  RelayCall call{std::move(*key), std::move(*cmd), std::move(*args), std::move(*href),
+                 std::nullopt};
   if (msg.contains("id")) {
-    const std::string* id = str("id");
+    std::string* id = str("id");
     if (!id) return std::nullopt;
-    call.id = *id;
+    call.id = std::move(*id);
   }
   return call;
 }

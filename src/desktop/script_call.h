@@ -22,6 +22,9 @@ struct RelayCall {
   std::optional<std::string> id;
 };
 
+// A fresh key for the relay of one application run: 128 bits from the system's generator, as hex.
+std::string new_invoke_key();
+
 // Nothing when the text is not such an envelope (not JSON, not an object, a field missing or not
 // a string): the call is dropped unanswered.
 std::optional<RelayCall> read_relay_call(std::string_view text);

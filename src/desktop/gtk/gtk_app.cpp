@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "desktop/event_hub.h"
@@ -14,14 +13,6 @@
 namespace brelvik::desktop::gtk {
 
 namespace {
-
-std::string random_key() {
-  std::random_device rd;
-  static const char* hex = "0123456789abcdef";
-  std::string key;
-  for (int i = 0; i < 32; ++i) key += hex[rd() & 15];
-  return key;
-}
 
 // GApplication ids allow [A-Za-z0-9_-] in dot-separated elements that do not start with a digit.
 std::string application_id(const std::string& identifier) {
@@ -64,7 +55,7 @@ std::string executable_path() {
 GtkApp::GtkApp(AppBuilder builder, LaunchSpec spec)
     : builder_(std::move(builder)),
       spec_(std::move(spec)),
-      invoke_key_(random_key()),
+      invoke_key_(new_invoke_key()),
       runtime_(make_async_runtime()),
       events_(std::make_unique<EventHub>()) {
   for (auto& reg : builder_.managed_) reg(state());

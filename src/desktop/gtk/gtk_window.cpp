@@ -21,9 +21,9 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowSpec& spec, WebKitWebView* w
   if (const platform::RgbaImage* icon = app.default_window_icon();
       icon && icon->width > 0 && icon->height > 0 &&
       icon->rgba.size() == std::size_t(icon->width) * icon->height * 4) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                 int(icon->width), int(icon->height),
-                                                 int(icon->width * 4), nullptr, nullptr);
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon->width),
+                                 int(icon->height), int(icon->width * 4), nullptr, nullptr);
     if (pixbuf) {
       gtk_window_set_icon(window_, pixbuf);  // GTK keeps its own reference
       g_object_unref(pixbuf);
@@ -156,13 +156,7 @@ Result<void> GtkAppWindow::eval(std::string_view script) {
 
 Result<void> GtkAppWindow::navigate(std::string_view url) {
   if (auto r = check_alive(); !r) return r;
-  std::string target(url);
-  // A bare path is an asset of the local origin.
-  if (target.find("://") == std::string::npos && target.rfind("about:", 0) != 0) {
-    if (target.empty() || target[0] != '/') target.insert(target.begin(), '/');
-    target = std::string(kLocalOrigin) + target;
-  }
-  webkit_web_view_load_uri(webview_, target.c_str());
+  webkit_web_view_load_uri(webview_, navigation_target(url).c_str());
   return {};
 }
 
@@ -170,8 +164,8 @@ void GtkAppWindow::record_normal_geometry() {
   if (!window_) return;
   gtk_window_get_position(window_, &last_x_, &last_y_);
   gtk_window_get_size(window_, &last_w_, &last_h_);
-  if (!(state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN |
-                  GDK_WINDOW_STATE_ICONIFIED)) &&
+  if (!(state_ &
+        (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED)) &&
       !fullscreen_) {
     normal_x_ = last_x_;
     normal_y_ = last_y_;
@@ -212,8 +206,10 @@ void GtkAppWindow::apply_state(const WindowStateRecord& r, std::uint32_t flags) 
     normal_y_ = last_y_ = r.prev_y;
   }
   if (has(flags, StateFlags::maximized)) {
-    if (r.maximized) gtk_window_maximize(window_);
-    else gtk_window_unmaximize(window_);
+    if (r.maximized)
+      gtk_window_maximize(window_);
+    else
+      gtk_window_unmaximize(window_);
   }
   if (has(flags, StateFlags::fullscreen)) (void)set_fullscreen(r.fullscreen);
   if (has(flags, StateFlags::visible) && r.visible) {

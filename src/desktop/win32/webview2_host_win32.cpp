@@ -6,13 +6,13 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "desktop/launch_plan.h"
 #include "desktop/script_call.h"
+#include "json/json_text.h"
 #include "platform/platform_error.h"
 #include "platform/wide_text.h"
 #include "url/url.h"
@@ -424,8 +424,8 @@ std::string webview2_relay_script(std::string_view invoke_key) {
   static constexpr std::string_view kSlot = "\"__BRELVIK_INVOKE_KEY__\"";
   std::string text(reinterpret_cast<const char*>(embedded::webview2_relay_js),
                    embedded::webview2_relay_js_size);
-  const std::string key = nlohmann::json(std::string(invoke_key)).dump();
-  if (auto at = text.find(kSlot); at != std::string::npos) text.replace(at, kSlot.size(), key);
+  if (auto at = text.find(kSlot); at != std::string::npos)
+    text.replace(at, kSlot.size(), ::brelvik::json::json_string(invoke_key));
   return text;
 }
 

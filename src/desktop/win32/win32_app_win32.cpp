@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "context/admission.h"
+#include "desktop/script_call.h"
 #include "platform/platform_error.h"
 #include "platform/wide_text.h"
 
@@ -26,18 +26,6 @@ std::filesystem::path native_path(const std::string& utf8) {
   return std::filesystem::path(platform::to_wide(utf8));
 }
 
-// 128 bits from the system's generator, as hex.
-std::string random_key() {
-  std::random_device rd;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (int i = 0; i < 4; ++i) {
-    std::uint32_t v = rd();
-    for (int j = 0; j < 8; ++j, v >>= 4) key.push_back(kHex[v & 15]);
-  }
-  return key;
-}
-
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(native_path(path), std::ios::binary);
   if (!in) return std::nullopt;
@@ -52,7 +40,7 @@ Win32App::Win32App(AppBuilder builder, LaunchSpec spec, WebViewMode web_view)
     : builder_(std::move(builder)),
       spec_(std::move(spec)),
       web_view_mode_(web_view),
-      invoke_key_(random_key()),
+      invoke_key_(new_invoke_key()),
       runtime_(make_async_runtime()) {
   for (auto& reg : builder_.managed_) reg(state());
   if (builder_.single_instance_) second_instance_ = builder_.single_instance_->callback;

@@ -175,19 +175,12 @@ Result<void> Win32Window::eval(std::string_view script) {
 
 Result<void> Win32Window::navigate(std::string_view url) {
   if (!web_view_) return std::unexpected(std::string("la ventana no tiene vista web"));
-  std::string target(url);
-  if (target.find("://") == std::string::npos && target.rfind("about:", 0) != 0) {
-    if (target.empty() || target[0] != '/') target.insert(target.begin(), '/');
-    target = std::string(kLocalOrigin) + target;
-  }
-  return web_view_->navigate(target);
+  return web_view_->navigate(navigation_target(url));
 }
 
+// The host was made sized and shown as this window is; from here the window's messages keep it so.
 void Win32Window::attach_web_view(std::unique_ptr<WebView2Host> host) {
   web_view_ = std::move(host);
-  if (!web_view_) return;
-  web_view_->fit(hwnd_);
-  web_view_->set_visible(IsWindowVisible(hwnd_) != FALSE && !IsIconic(hwnd_));
 }
 
 WindowStateRecord Win32Window::capture_state() const {
