@@ -15,7 +15,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   set(BRELVIK_ASSET_COMPRESSOR brelvik_embed_asset)
 else()
   set(BRELVIK_EMBED_TOOL "" CACHE FILEPATH
-      "embed_asset built for the build machine (empty: built at configure time with its c++)")
+      "embed_asset built for the build machine (empty: built by this build with its c++)")
   if(BRELVIK_EMBED_TOOL)
     set(BRELVIK_ASSET_COMPRESSOR "${BRELVIK_EMBED_TOOL}")
   else()
@@ -29,26 +29,17 @@ else()
                           "asset compressor needs it.")
     endif()
     separate_arguments(_enc_flags UNIX_COMMAND "${_enc_flags}")
+    # Built with the build's other targets, again whenever its source or command line changes.
     set(_tool "${CMAKE_BINARY_DIR}/host-tools/embed_asset")
-    file(SHA256 "${_embed_source}" _hash)
-    string(SHA256 _key "${_hash};${BRELVIK_HOST_CXX};${_enc_flags}")
-    set(_old_key "")
-    if(EXISTS "${_tool}.key" AND EXISTS "${_tool}")
-      file(READ "${_tool}.key" _old_key)
-    endif()
-    if(NOT _old_key STREQUAL _key)
-      file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/host-tools")
-      execute_process(
-        COMMAND "${BRELVIK_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror "${_embed_source}"
-                ${_enc_flags} -o "${_tool}"
-        RESULT_VARIABLE _rc ERROR_VARIABLE _err)
-      if(NOT _rc EQUAL 0)
-        message(FATAL_ERROR "Building the asset compressor for the build machine failed:\n${_err}")
-      endif()
-      file(WRITE "${_tool}.key" "${_key}")
-    endif()
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                                                               "${_embed_source}")
+    add_custom_command(
+      OUTPUT "${_tool}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/host-tools"
+      COMMAND "${BRELVIK_HOST_CXX}" -std=c++17 -O2 -Wall -Wextra -Werror "${_embed_source}"
+              ${_enc_flags} -o "${_tool}"
+      DEPENDS "${_embed_source}"
+      COMMENT "Building the asset compressor for the build machine"
+      VERBATIM)
+    add_custom_target(brelvik_embed_asset DEPENDS "${_tool}")
     set(BRELVIK_ASSET_COMPRESSOR "${_tool}")
   endif()
 endif()
@@ -60,4 +51,8 @@ function(brelvik_embed_brotli target output symbol file)
     DEPENDS ${BRELVIK_ASSET_COMPRESSOR} "${file}"
     COMMENT "Compressing ${file}")
   target_sources(${target} PRIVATE "${output}")
+  if(TARGET brelvik_embed_asset AND CMAKE_CROSSCOMPILING)
+    # The tool is then a file made by a custom target, which a folder's commands see only so.
+    add_dependencies(${target} brelvik_embed_asset)
+  endif()
 endfunction()
